@@ -1,0 +1,42 @@
+# Every folder is one library made of the .cpp files directly in it, with its
+# tests in tests/*.cpp beside it. The folder is the include path of its library.
+
+# kes_library(name [DEPS public...] [PRIVATE_DEPS private...])
+function(kes_library name)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# kes_tests(name [DEPS libs...]): one GoogleTest executable from tests/*.cpp.
+function(kes_tests name)
+  if(NOT KES_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(srcs)
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} kes_test_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "KES_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endfunction()
+
+# kes_program(name [DEPS libs...]): an executable from the .cpp files of the folder.
+function(kes_program name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,4 @@
+// Fonts, palettes and device-independent bitmaps.
+#pragma once
+
+#include "KesWin32Types.h"

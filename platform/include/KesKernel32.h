@@ -1,0 +1,150 @@
+// Kernel services: files, directories, temporary names, modules and their
+// resources, synchronisation, debugger output, and the text formatting and
+// string-table calls that go with them.
+#pragma once
+
+#include <cstdarg>
+
+#include "KesWin32Types.h"
+
+// ---- errors
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_NO_MORE_FILES 18L
+#define ERROR_SHARING_VIOLATION 32L
+#define ERROR_HANDLE_EOF 38L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_DIR_NOT_EMPTY 145L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_DISK_FULL 112L
+#define ERROR_RESOURCE_NOT_FOUND 1814L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+
+// ---- files
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPVOID overlapped);
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod);
+BOOL CloseHandle(HANDLE object);
+BOOL DeleteFileA(LPCSTR fileName);
+BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+DWORD GetFileAttributesA(LPCSTR fileName);
+BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
+// Sets the last-write time from a local date and time (as a ZIP entry carries one).
+BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour,
+                         WORD minute, WORD second);
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
+
+// ---- directories and temporary names
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+BOOL RemoveDirectoryA(LPCSTR pathName);
+BOOL SetCurrentDirectoryA(LPCSTR pathName);
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
+
+HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData);
+BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData);
+BOOL FindClose(HANDLE findFile);
+
+// ---- modules and resources
+#define RT_BITMAP MAKEINTRESOURCEA(2)
+#define RT_DIALOG MAKEINTRESOURCEA(5)
+#define RT_STRING MAKEINTRESOURCEA(6)
+
+// One resource linked into a module, as a resource compiler would place it.
+// Strings: one entry per string id, the text in Windows-1252 without terminator.
+// Bitmaps: the DIB as stored in a .bmp file without its 14-byte file header.
+// Dialogs: a KesDialogTemplate (see KesUser32.h); size is its sizeof.
+struct KesResource {
+    WORD type;  // RT_* number
+    WORD id;
+    const void* data;
+    DWORD size;
+};
+
+// Links a table of resources into the main module. The program does this once,
+// from a static initialiser of its resource file, before WinMain runs.
+void KesRegisterModuleResources(const KesResource* resources, size_t count);
+
+HMODULE GetModuleHandleA(LPCSTR moduleName);  // null: the main module
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL resourceData);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+
+// ---- synchronisation and threads
+struct CRITICAL_SECTION {
+    void* impl;
+};
+typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
+void InitializeCriticalSection(LPCRITICAL_SECTION section);
+void EnterCriticalSection(LPCRITICAL_SECTION section);
+void LeaveCriticalSection(LPCRITICAL_SECTION section);
+void DeleteCriticalSection(LPCRITICAL_SECTION section);
+DWORD GetCurrentThreadId();
+
+// ---- debugger output: nowhere unless KES_DEBUG_OUTPUT asks for standard error
+void OutputDebugStringA(LPCSTR outputString);
+
+// ---- formatting (integer and string conversions only, no floating point;
+// output limited to 1024 characters including the terminator)
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments);

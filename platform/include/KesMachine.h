@@ -1,0 +1,39 @@
+// The modelled Windows machine: a host folder (the machine root) that holds
+// drive C:, the drive-letter mapping, the registry store and the standard
+// folders. Only the platform layer and the tools include this header.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kes::machine {
+
+// The machine root: $KES_ROOT, else a per-user default. A new root gets the
+// standard folders (C:\WINDOWS, C:\WINDOWS\SYSTEM, C:\WINDOWS\TEMP,
+// C:\Program Files) on first use.
+const std::filesystem::path& Root();
+
+// Forgets the cached root, so that tests can switch KES_ROOT between cases.
+void ResetForTests();
+
+// The host path of a Windows path: "X:\..." through the drive mapping,
+// "\..." on the current drive, relative names against the current directory,
+// host absolute paths ("/...") as they are. Existing components are found
+// regardless of letter case; names are converted from Windows-1252 to UTF-8.
+// ".." never climbs above a drive's root. Empty when the path names no drive
+// that the machine knows.
+std::filesystem::path ToHost(std::string_view windowsPath);
+
+// The Windows path of a host path inside a mapped drive ("C:\WINDOWS\..."), in
+// Windows-1252; empty when the host path lies outside every drive.
+std::string ToWindows(const std::filesystem::path& hostPath);
+
+// Host folder of the registry store and other machine-wide state.
+std::filesystem::path StateDir();
+
+std::string Utf8FromAnsi(std::string_view ansi);
+// Characters outside Windows-1252 become '?'.
+std::string AnsiFromUtf8(std::string_view utf8);
+
+}  // namespace kes::machine
