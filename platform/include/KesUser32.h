@@ -22,3 +22,25 @@
 #define IDNO 7
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- dialog templates, as the program's resources carry them (RT_DIALOG)
+// Positions and sizes are in dialog units; texts are Windows-1252.
+struct KesDialogItem {
+    const char* className;  // "BUTTON", "EDIT", "STATIC", "msctls_progress32"
+    WORD id;
+    const char* text;
+    DWORD style;
+    DWORD exStyle;
+    SHORT x, y, cx, cy;
+};
+
+struct KesDialogTemplate {
+    DWORD style;
+    DWORD exStyle;
+    SHORT x, y, cx, cy;
+    const char* caption;
+    WORD pointSize;
+    const char* faceName;
+    const KesDialogItem* items;
+    WORD itemCount;
+};
