@@ -1,0 +1,49 @@
+// The parts of KesString that read the program's string table.
+#include <cstdarg>
+#include <cstdio>
+
+#include "KesApp.h"
+#include "KesKernel32.h"
+#include "KesString.h"
+
+namespace {
+
+constexpr int kTextBufferSize = 256;
+constexpr size_t kFormatBufferSize = 1000;
+
+}  // namespace
+
+KesString::KesString(UINT id) { LoadText(id); }
+
+bool KesString::LoadText(UINT id) {
+    KesApp* app = KesGetApp();
+    if (app == nullptr) {
+        return false;
+    }
+    return LoadText(app->GetInstance(), id);
+}
+
+bool KesString::LoadText(HINSTANCE module, UINT id) {
+    char buffer[kTextBufferSize] = {};
+    const int copied = LoadStringA(module, id, buffer, sizeof buffer);
+    *this = buffer;
+    return copied > 0;
+}
+
+void KesString::FormatText(UINT id, ...) {
+    LoadText(id);
+    char format[kFormatBufferSize];
+    std::snprintf(format, sizeof format, "%s", static_cast<const char*>(*this));
+    char output[kFormatBufferSize];
+    va_list arguments;
+    va_start(arguments, id);
+    // Only texts of the program's own string table ever reach this as a format.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int written = std::vsnprintf(output, sizeof output, format, arguments);
+#pragma GCC diagnostic pop
+    va_end(arguments);
+    if (written >= 0 && static_cast<size_t>(written) < sizeof output) {
+        *this = output;
+    }
+}
