@@ -1,0 +1,95 @@
+#include "KesAutoPtr.h"
+#include "KesCompiledFile.h"
+#include "KesDirectoryPropertyPage.h"
+#include "KesEmbeddedFile.h"
+#include "KesFinishedFailedPropertyPage.h"
+#include "KesFinishedPropertyPage.h"
+#include "KesMessagePropertyPage.h"
+#include "KesProgressPropertyPage.h"
+#include "KesSetup.h"
+
+namespace {
+
+// Type code of install packages: the bytes "INST" in file order.
+constexpr uint32_t kInstallType = 0x54534E49;
+
+// Entry keys are the entry index as a little-endian 32-bit number.
+constexpr uint8_t kDescriptionKey[4] = {1, 0, 0, 0};
+
+// Clears the borrowed container pointer on every way out of the run.
+class KesBorrowedPackage {
+public:
+    KesBorrowedPackage(KesCompiledFile*& slot, KesCompiledFile* package) : pSlot(slot) {
+        pSlot = package;
+    }
+    ~KesBorrowedPackage() { pSlot = nullptr; }
+    KesBorrowedPackage(const KesBorrowedPackage&) = delete;
+    KesBorrowedPackage& operator=(const KesBorrowedPackage&) = delete;
+
+private:
+    KesCompiledFile*& pSlot;
+};
+
+}  // namespace
+
+void KesSetup::Run(const char* path) {
+    strPackagePath = path;
+    KesEmbeddedFile packageFile(strPackagePath);
+    if (!packageFile.Open(KesOpenRead)) {
+        ReportError(1, static_cast<const char*>(strPackagePath));
+        return;
+    }
+    KesCompiledFile container(&packageFile, 0, false, kInstallType);
+    if (!container.Open(false, false)) {
+        ReportError(1, static_cast<const char*>(strPackagePath));
+        return;
+    }
+    KesBorrowedPackage borrowed(pPackage, &container);
+    if (!ReadSetupInfo())
+        return;
+
+    sheet.AddPage(new KesMessagePropertyPage(!bAnimation));
+    sheet.AddPage(new KesDirectoryPropertyPage());
+    auto* progressPage = new KesProgressPropertyPage();
+    sheet.AddPage(progressPage);
+    pProgress = progressPage;
+    sheet.AddPage(new KesFinishedPropertyPage(!bAnimation));
+    sheet.AddPage(new KesFinishedFailedPropertyPage());
+    sheet.Show(nullptr);
+}
+
+bool KesSetup::ReadSetupInfo() {
+    KesFolderFile& folder = *pPackage;
+    bool entryOpen = false;
+    try {
+        folder.OpenEntry(kDescriptionKey, sizeof kDescriptionKey, false, false, true);
+        entryOpen = true;
+        info.Load(folder);
+        bAnimation = false;
+        for (uint32_t i = 0; i < info.iFileCount; ++i) {
+            KesAutoPtr<KesSetupFile> record(new KesSetupFile);
+            record->Load(folder);
+            KesSetupFile* file = record.Release();
+            files.AddHead(file);
+            if (file->iRole == KesRoleMainFileAlt)
+                strMainFile = file->strName;
+            if (file->iDestination == KesDestChosen)
+                bAnimation = true;
+            if (file->iRole == KesRoleMainFile)
+                strMainFile = file->strName;
+        }
+        entryOpen = false;
+        folder.CloseEntry();
+        return true;
+    } catch (...) {
+        // An unreadable description ends the program silently; the records
+        // read so far stay with the setup object.
+        if (entryOpen) {
+            try {
+                folder.CloseEntry();
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+}
