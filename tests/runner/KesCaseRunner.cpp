@@ -1,0 +1,394 @@
+// Runs one regression case (tests/cases/*.case) against the shipping programs
+// on a fresh machine root. A case is a list of steps, one a line, run in order:
+//
+//   write PATH TEXT       make a file on drive C: (\n in TEXT is a line feed)
+//   fixture PATH NAME     copy tests/fixtures/NAME to PATH
+//   copy FROM TO | remove PATH
+//   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
+//                         program in C:\ of the machine; it must succeed
+//   run-fails TOOL ARGS   the same, and it must fail
+//   ui LINE               one line of the user's script for the next setup
+//   setup [COMMANDLINE]   run kessetup headless with the script so far
+//   shows TEXT            the transcript has a line TEXT after the last one found
+//   shows-not TEXT        no transcript line contains TEXT
+//   file PATH TEXT | same PATH OTHER | absent PATH
+//   reg KEY, then "| LINE" lines: the key's export is exactly those lines
+//   reg-absent KEY
+//   launched TEXT         the host launcher was called with TEXT
+//   temp-clean            the machine's temp folder is empty
+//   changed-only FOLDER.. the last setup changed files only in these folders
+//
+// PATH arguments are Windows paths on drive C:; "quoted" arguments may hold
+// spaces. Lines starting with # are comments.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KesCaseMachine.h"
+#include "KesProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTimeoutSeconds = 60;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            result += '\n';
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// Splits on blanks; "double quotes" group, without escapes.
+std::vector<std::string> Tokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    std::string token;
+    bool quoted = false;
+    bool pending = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            pending = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (pending)
+                tokens.push_back(token);
+            token.clear();
+            pending = false;
+        } else {
+            token += c;
+            pending = true;
+        }
+    }
+    if (pending)
+        tokens.push_back(token);
+    return tokens;
+}
+
+// The first token of text and the raw rest after it.
+std::pair<std::string, std::string> FirstAndRest(const std::string& text) {
+    std::string trimmed = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+    if (!trimmed.empty() && trimmed[0] == '"') {
+        const size_t close = trimmed.find('"', 1);
+        if (close != std::string::npos) {
+            const size_t rest = trimmed.find_first_not_of(" \t", close + 1);
+            return {trimmed.substr(1, close - 1),
+                    rest == std::string::npos ? "" : trimmed.substr(rest)};
+        }
+    }
+    const size_t blank = trimmed.find_first_of(" \t");
+    if (blank == std::string::npos)
+        return {trimmed, ""};
+    const size_t rest = trimmed.find_first_not_of(" \t", blank);
+    return {trimmed.substr(0, blank), rest == std::string::npos ? "" : trimmed.substr(rest)};
+}
+
+class CaseRun {
+public:
+    CaseRun(fs::path file, fs::path fixtureFolder, std::map<std::string, std::string> known)
+        : caseFile(std::move(file)), fixtures(std::move(fixtureFolder)), programs(std::move(known)) {
+        std::random_device seed;
+        work = fs::temp_directory_path() /
+               ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
+        root = work / "machine";
+        fs::create_directories(root / "C");
+    }
+
+    ~CaseRun() {
+        if (!getenv("KES_KEEP_CASE")) {
+            std::error_code ignored;
+            fs::remove_all(work, ignored);
+        } else {
+            std::cerr << "case folder kept: " << work << "\n";
+        }
+    }
+
+    CaseRun(const CaseRun&) = delete;
+    CaseRun& operator=(const CaseRun&) = delete;
+
+    bool Run() {
+        const auto lines = Lines(ReadFile(caseFile));
+        if (lines.empty())
+            return Fail("empty or missing case file " + caseFile.string());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            lineNumber = i + 1;
+            const std::string& line = lines[i];
+            if (line.empty() || line[0] == '#')
+                continue;
+            const auto [directive, rest] = FirstAndRest(line);
+            if (directive == "reg") {
+                std::vector<std::string> expected;
+                while (i + 1 < lines.size() && lines[i + 1].rfind("|", 0) == 0) {
+                    const std::string& row = lines[++i];
+                    expected.push_back(row.size() > 1 ? row.substr(2) : "");
+                }
+                if (!CheckRegistry(rest, expected))
+                    return false;
+            } else if (!Step(directive, rest)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& message) {
+        std::cerr << caseFile.filename().string() << ":" << lineNumber << ": " << message << "\n";
+        return false;
+    }
+
+    fs::path Host(const std::string& windowsPath) const { return KesCaseHostPath(root, windowsPath); }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"KES_ROOT", root.string()},
+                {"KES_UI", "headless"},
+                {"KES_UI_SCRIPT", (work / "script.txt").string()},
+                {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
+                {"KES_LAUNCHER", (work / "launcher.sh").string()}};
+    }
+
+    KesProcessResult Execute(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = arguments;
+        const auto known = programs.find(command[0]);
+        if (known != programs.end())
+            command[0] = known->second;
+        return KesRunProcess(command, root / "C", Environment(), kTimeoutSeconds);
+    }
+
+    bool Step(const std::string& directive, const std::string& rest) {
+        const auto tokens = Tokens(rest);
+        if (directive == "write") {
+            const auto [path, text] = FirstAndRest(rest);
+            WriteFile(Host(path), Unescape(text));
+            return true;
+        }
+        if (directive == "fixture" && tokens.size() == 2) {
+            if (!fs::exists(fixtures / tokens[1]))
+                return Fail("no fixture " + tokens[1]);
+            fs::create_directories(Host(tokens[0]).parent_path());
+            fs::copy_file(fixtures / tokens[1], Host(tokens[0]), fs::copy_options::overwrite_existing);
+            return true;
+        }
+        if (directive == "copy" && tokens.size() == 2) {
+            fs::create_directories(Host(tokens[1]).parent_path());
+            fs::copy_file(Host(tokens[0]), Host(tokens[1]), fs::copy_options::overwrite_existing);
+            return true;
+        }
+        if (directive == "remove" && tokens.size() == 1) {
+            fs::remove_all(Host(tokens[0]));
+            return true;
+        }
+        if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
+            const auto result = Execute(tokens);
+            const bool succeeded = result.exitCode == 0;
+            if (succeeded != (directive == "run"))
+                return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
+                            std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
+        if (directive == "ui") {
+            script += rest + "\n";
+            return true;
+        }
+        if (directive == "setup")
+            return Setup(rest);
+        if (directive == "shows")
+            return Shows(rest);
+        if (directive == "shows-not") {
+            for (const auto& line : transcript)
+                if (line.find(rest) != std::string::npos)
+                    return Fail("the transcript shows \"" + line + "\"\n" + TranscriptText());
+            return true;
+        }
+        if (directive == "file") {
+            const auto [path, text] = FirstAndRest(rest);
+            const fs::path host = Host(path);
+            if (!fs::is_regular_file(host))
+                return Fail(path + " is missing");
+            if (ReadFile(host) != Unescape(text))
+                return Fail(path + " holds \"" + ReadFile(host) + "\"");
+            return true;
+        }
+        if (directive == "same" && tokens.size() == 2) {
+            if (!fs::is_regular_file(Host(tokens[0])))
+                return Fail(tokens[0] + " is missing");
+            if (ReadFile(Host(tokens[0])) != ReadFile(Host(tokens[1])))
+                return Fail(tokens[0] + " differs from " + tokens[1]);
+            return true;
+        }
+        if (directive == "absent" && tokens.size() == 1) {
+            if (fs::exists(fs::symlink_status(Host(tokens[0]))))
+                return Fail(tokens[0] + " exists");
+            return true;
+        }
+        if (directive == "reg-absent") {
+            const auto result = Execute({"kesmachine", "reg", "export", rest});
+            if (result.exitCode == 0 && result.output.find('[') != std::string::npos)
+                return Fail("key " + rest + " exists:\n" + result.output);
+            return true;
+        }
+        if (directive == "launched") {
+            for (const auto& line : Lines(ReadFile(work / "launched.txt")))
+                if (line == rest)
+                    return true;
+            return Fail("the launcher was not called with \"" + rest + "\"; calls:\n" +
+                        ReadFile(work / "launched.txt"));
+        }
+        if (directive == "temp-clean") {
+            const fs::path temp = Host("C:\\WINDOWS\\TEMP");
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(temp, error))
+                return Fail("left in the temp folder: " + entry.path().filename().string());
+            return true;
+        }
+        if (directive == "changed-only")
+            return ChangedOnly(tokens);
+        return Fail("unknown or malformed step: " + directive + " " + rest);
+    }
+
+    bool Setup(const std::string& commandLine) {
+        WriteFile(work / "script.txt", script);
+        WriteFile(work / "launcher.sh",
+                  "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + (work / "launched.txt").string() + "'\n");
+        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
+        fs::remove(work / "transcript.txt");
+        script.clear();
+        before = KesSnapshotDrive(root);
+        std::vector<std::string> command{"kessetup"};
+        if (!commandLine.empty())
+            command.push_back(commandLine);
+        const auto result = Execute(command);
+        transcript = Lines(ReadFile(work / "transcript.txt"));
+        found = 0;
+        if (result.timedOut || result.exitCode != 0)
+            return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
+                        std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
+                        "\n" + result.output + "\n" + TranscriptText());
+        return true;
+    }
+
+    std::string TranscriptText() const {
+        std::string text = "transcript:\n";
+        for (const auto& line : transcript)
+            text += "  " + line + "\n";
+        return text;
+    }
+
+    bool Shows(const std::string& expected) {
+        for (size_t i = found; i < transcript.size(); ++i) {
+            if (transcript[i] == expected) {
+                found = i + 1;
+                return true;
+            }
+        }
+        return Fail("the transcript does not show, after line " + std::to_string(found) + ": \"" +
+                    expected + "\"\n" + TranscriptText());
+    }
+
+    bool CheckRegistry(const std::string& key, const std::vector<std::string>& expected) {
+        const auto result = Execute({"kesmachine", "reg", "export", key});
+        if (result.exitCode != 0)
+            return Fail("kesmachine reg export " + key + " failed:\n" + result.output);
+        std::vector<std::string> actual;
+        for (const auto& line : Lines(result.output))
+            if (!line.empty() && line != "REGEDIT4")
+                actual.push_back(line);
+        if (actual != expected) {
+            std::string message = "the export of " + key + " differs; it is:\n";
+            for (const auto& line : actual)
+                message += "| " + line + "\n";
+            return Fail(message);
+        }
+        return true;
+    }
+
+    bool ChangedOnly(const std::vector<std::string>& folders) {
+        const auto after = KesSnapshotDrive(root);
+        for (const auto& [path, content] : after)
+            if (content.rfind("->", 0) == 0)
+                return Fail("a link was made: " + path);
+        for (const auto& path : KesChangedPaths(before, after)) {
+            bool allowed = false;
+            for (const auto& folder : folders)
+                allowed = allowed || KesIsUnder(path, folder);
+            if (!allowed)
+                return Fail("changed outside the expected folders: " + path);
+        }
+        return true;
+    }
+
+    fs::path caseFile;
+    fs::path fixtures;
+    std::map<std::string, std::string> programs;
+    fs::path work;
+    fs::path root;
+    size_t lineNumber = 0;
+    std::string script;
+    std::vector<std::string> transcript;
+    size_t found = 0;
+    KesDriveSnapshot before;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> programs;
+    fs::path fixtures;
+    fs::path caseFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--fixtures" && i + 1 < argc) {
+            fixtures = argv[++i];
+        } else if (argument == "--program" && i + 1 < argc) {
+            const std::string pair = argv[++i];
+            const size_t equals = pair.find('=');
+            programs[pair.substr(0, equals)] = pair.substr(equals + 1);
+        } else {
+            caseFile = argument;
+        }
+    }
+    if (caseFile.empty()) {
+        std::cerr << "usage: kes_case_runner [--fixtures DIR] [--program NAME=PATH]... CASE\n";
+        return 2;
+    }
+    CaseRun run(caseFile, fixtures, programs);
+    return run.Run() ? 0 : 1;
+}
