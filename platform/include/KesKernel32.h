@@ -30,6 +30,8 @@ void SetLastError(DWORD error);
 #define ERROR_DISK_FULL 112L
 #define ERROR_RESOURCE_NOT_FOUND 1814L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_BAD_EXE_FORMAT 193L
 
 // ---- files
 #define GENERIC_READ 0x80000000u
@@ -67,6 +69,10 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
 BOOL CloseHandle(HANDLE object);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// Renames a file within one drive. With MOVEFILE_REPLACE_EXISTING an existing
+// target is replaced in one step, unless it is read-only or a directory.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 // Sets the last-write time from a local date and time (as a ZIP entry carries one).
