@@ -1,0 +1,12 @@
+#include "KesFileFolder.h"
+
+#include "KesFileStream.h"
+
+KesFileFolder::KesFileFolder(KesFileStream* stream) : pBaseStream(stream) {
+    pBaseStream->Clone(pCursor);
+}
+
+KesFileFolder::~KesFileFolder() {
+    delete pCursor;
+    delete pBaseStream;
+}
