@@ -1,0 +1,51 @@
+#include "KesRegistryNames.h"
+
+#include <algorithm>
+
+namespace kes::registry {
+
+unsigned char FoldCase(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<unsigned char>(c - 0x20);
+    switch (c) {
+        case 0x9A: return 0x8A;  // s caron
+        case 0x9C: return 0x8C;  // oe
+        case 0x9E: return 0x8E;  // z caron
+        case 0xFF: return 0x9F;  // y diaeresis
+        default: return c;
+    }
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const int fa = FoldCase(static_cast<unsigned char>(a[i]));
+        const int fb = FoldCase(static_cast<unsigned char>(b[i]));
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool SplitKeyPath(std::string_view path, std::vector<std::string>& components) {
+    components.clear();
+    if (path.empty())
+        return true;
+    if (path.back() == '\\')
+        path.remove_suffix(1);
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name.size() > kMaxKeyNameLength)
+            return false;
+        components.emplace_back(name);
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace kes::registry

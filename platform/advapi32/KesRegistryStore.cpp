@@ -1,0 +1,272 @@
+#include "KesRegistryStore.h"
+
+#include <ctime>
+#include <system_error>
+
+#include "KesMachine.h"
+#include "KesRegistryNames.h"
+#include "KesSqliteStatement.h"
+
+namespace kes::registry {
+namespace {
+
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kSchemaVersion = 1;
+
+int CompareCollated(void*, int sizeA, const void* a, int sizeB, const void* b) {
+    return CompareNames(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
+                        std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
+}
+
+// The roots take the first ids, in the order of their predefined handles.
+constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                      "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr KeyId kLocalMachineId = 3;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY,"
+    " parent INTEGER NOT NULL,"
+    " name TEXT NOT NULL COLLATE KES_WIN1252_NOCASE,"
+    " class TEXT NOT NULL DEFAULT '',"
+    " written INTEGER NOT NULL,"
+    " UNIQUE(parent, name));"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL COLLATE KES_WIN1252_NOCASE,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, name));";
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+std::filesystem::path StorePath() {
+    return kes::machine::StateDir() / "registry.db";
+}
+
+KeyId PredefinedKeyId(HKEY key) {
+    const auto value = reinterpret_cast<ULONG_PTR>(key);
+    if (value >= 0x80000000u && value < 0x80000000u + std::size(kRootNames))
+        return static_cast<KeyId>(value - 0x80000000u) + 1;
+    return 0;
+}
+
+LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
+                         std::unique_ptr<RegistryStore>& store) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        if (!create)
+            return ERROR_KEY_DELETED;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error)
+            return ERROR_REGISTRY_IO_FAILED;
+    }
+    sqlite3* connection = nullptr;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+    std::unique_ptr<RegistryStore> opening(new RegistryStore(connection));
+    if (opened != SQLITE_OK)
+        return ResultFromSqlite(opened);
+    if (const LONG result = opening->Prepare(create); result != ERROR_SUCCESS)
+        return result;
+    store = std::move(opening);
+    return ERROR_SUCCESS;
+}
+
+RegistryStore::~RegistryStore() {
+    sqlite3_close_v2(db);
+}
+
+LONG RegistryStore::Execute(const char* sql) {
+    return ResultFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+LONG RegistryStore::Prepare(bool create) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const int collation = sqlite3_create_collation_v2(db, "KES_WIN1252_NOCASE", SQLITE_UTF8,
+                                                      nullptr, CompareCollated, nullptr);
+    if (collation != SQLITE_OK)
+        return ResultFromSqlite(collation);
+    // With the write-ahead log, a crash between two writes cannot corrupt the
+    // store even without a sync on every commit.
+    if (const LONG result = Execute("PRAGMA synchronous=NORMAL"); result != ERROR_SUCCESS)
+        return result;
+
+    SqliteStatement version(db, "PRAGMA user_version");
+    if (version.Step() != SQLITE_ROW)
+        return ResultFromSqlite(version.Status() != SQLITE_OK ? version.Status() : SQLITE_CORRUPT);
+    const int64_t found = version.ColumnInt(0);
+    if (found == kSchemaVersion)
+        return ERROR_SUCCESS;
+    if (found != 0)
+        return ERROR_REGISTRY_CORRUPT;
+    if (!create)
+        return ERROR_KEY_DELETED;
+    return Initialise();
+}
+
+LONG RegistryStore::Initialise() {
+    if (const LONG result = Execute("PRAGMA journal_mode=WAL"); result != ERROR_SUCCESS)
+        return result;
+    StoreTransaction transaction(*this, true);
+    if (transaction.Result() != ERROR_SUCCESS)
+        return transaction.Result();
+    // Another process may have set the store up while this one waited.
+    SqliteStatement version(db, "PRAGMA user_version");
+    if (version.Step() != SQLITE_ROW)
+        return ResultFromSqlite(version.Status());
+    if (version.ColumnInt(0) == kSchemaVersion)
+        return transaction.Commit();
+    if (version.ColumnInt(0) != 0)
+        return ERROR_REGISTRY_CORRUPT;
+
+    if (const LONG result = Execute(kSchema); result != ERROR_SUCCESS)
+        return result;
+    KeyId id = 0;
+    for (const char* root : kRootNames) {
+        SqliteStatement insert(db, "INSERT INTO keys(id, parent, name, written) VALUES(?, 0, ?, ?)");
+        insert.Bind(1, ++id).BindText(2, root).Bind(3, Now());
+        if (const int step = insert.Step(); step != SQLITE_DONE)
+            return ResultFromSqlite(step);
+    }
+
+    // What a new Windows machine has and the setup relies on.
+    KeyId key = kLocalMachineId;
+    for (const char* name : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"}) {
+        if (const LONG result = AddSubkey(key, name, "", key); result != ERROR_SUCCESS)
+            return result;
+    }
+    KeyId uninstall = 0;
+    if (const LONG result = AddSubkey(key, "UnInstall", "", uninstall); result != ERROR_SUCCESS)
+        return result;
+    static const char programFiles[] = "C:\\Program Files";
+    const LONG valueSet = SetValue(key, "ProgramFilesDir", REG_SZ,
+                                   reinterpret_cast<const BYTE*>(programFiles),
+                                   sizeof programFiles);
+    if (valueSet != ERROR_SUCCESS)
+        return valueSet;
+
+    if (const LONG result = Execute("PRAGMA user_version=1"); result != ERROR_SUCCESS)
+        return result;
+    return transaction.Commit();
+}
+
+LONG RegistryStore::Begin(bool write) {
+    return Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+LONG RegistryStore::Commit() {
+    const LONG result = Execute("COMMIT");
+    if (result != ERROR_SUCCESS)
+        Rollback();
+    return result;
+}
+
+void RegistryStore::Rollback() {
+    if (!sqlite3_get_autocommit(db))
+        Execute("ROLLBACK");
+}
+
+LONG RegistryStore::FindSubkey(KeyId parent, std::string_view name, KeyId& child) {
+    SqliteStatement find(db, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+    find.Bind(1, parent).BindText(2, name);
+    const int step = find.Step();
+    if (step == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step);
+    child = find.ColumnInt(0);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::AddSubkey(KeyId parent, std::string_view name, std::string_view className,
+                              KeyId& child) {
+    SqliteStatement insert(db, "INSERT INTO keys(parent, name, class, written) VALUES(?, ?, ?, ?)");
+    insert.Bind(1, parent).BindText(2, name).BindText(3, className).Bind(4, Now());
+    if (const int step = insert.Step(); step != SQLITE_DONE)
+        return ResultFromSqlite(step);
+    child = sqlite3_last_insert_rowid(db);
+    return Touch(parent);
+}
+
+LONG RegistryStore::Touch(KeyId key) {
+    SqliteStatement touch(db, "UPDATE keys SET written = ? WHERE id = ?");
+    touch.Bind(1, Now()).Bind(2, key);
+    return ResultFromSqlite(touch.Step());
+}
+
+LONG RegistryStore::CheckKey(KeyId key) {
+    SqliteStatement check(db, "SELECT 1 FROM keys WHERE id = ?");
+    check.Bind(1, key);
+    const int step = check.Step();
+    if (step == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return step == SQLITE_DONE ? ERROR_KEY_DELETED : ResultFromSqlite(step);
+}
+
+LONG RegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
+    SqliteStatement at(db,
+                       "SELECT name, class, written FROM keys WHERE parent = ? "
+                       "ORDER BY name LIMIT 1 OFFSET ?");
+    at.Bind(1, parent).Bind(2, index);
+    const int step = at.Step();
+    if (step == SQLITE_DONE)
+        return ERROR_NO_MORE_ITEMS;
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step);
+    record.name = at.ColumnBytes(0);
+    record.className = at.ColumnBytes(1);
+    record.writtenSeconds = at.ColumnInt(2);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& value) {
+    SqliteStatement get(db, "SELECT name, type, data FROM vals WHERE key = ? AND name = ?");
+    get.Bind(1, key).BindText(2, name);
+    const int step = get.Step();
+    if (step == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step);
+    value.name = get.ColumnBytes(0);
+    value.type = static_cast<DWORD>(get.ColumnInt(1));
+    value.data = get.ColumnBytes(2);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data,
+                             DWORD size) {
+    // An existing value keeps its name's spelling and its place in the order.
+    SqliteStatement set(db,
+                        "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+                        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, "
+                        "data = excluded.data");
+    set.Bind(1, key).BindText(2, name).Bind(3, type).BindBlob(4, data, size);
+    if (const int step = set.Step(); step != SQLITE_DONE)
+        return ResultFromSqlite(step);
+    return Touch(key);
+}
+
+LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
+    SqliteStatement at(db,
+                       "SELECT name, type, data FROM vals WHERE key = ? "
+                       "ORDER BY rowid LIMIT 1 OFFSET ?");
+    at.Bind(1, key).Bind(2, index);
+    const int step = at.Step();
+    if (step == SQLITE_DONE)
+        return ERROR_NO_MORE_ITEMS;
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step);
+    value.name = at.ColumnBytes(0);
+    value.type = static_cast<DWORD>(at.ColumnInt(1));
+    value.data = at.ColumnBytes(2);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace kes::registry

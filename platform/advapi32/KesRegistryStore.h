@@ -1,0 +1,102 @@
+// The registry store of one machine: an SQLite database in the machine's
+// state folder. Each registry call opens its own connection, so that a store
+// is never shared across fork() and a handle keeps to the machine it was
+// opened on; SQLite's locking keeps processes that share a store apart.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "KesWindows.h"
+
+namespace kes::registry {
+
+using KeyId = int64_t;
+
+// The store of the current machine.
+std::filesystem::path StorePath();
+
+// The key a predefined handle (HKEY_LOCAL_MACHINE...) stands for; 0 for any
+// other handle.
+KeyId PredefinedKeyId(HKEY key);
+
+struct SubkeyRecord {
+    std::string name;
+    std::string className;
+    int64_t writtenSeconds = 0;  // Unix time of the last change
+};
+
+struct ValueRecord {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+class RegistryStore {
+public:
+    // Opens the store at path. A missing store is created (with the keys a
+    // new machine has) only when create is true; otherwise the result is
+    // ERROR_KEY_DELETED, as the keys of a vanished store are gone.
+    static LONG Open(const std::filesystem::path& path, bool create,
+                     std::unique_ptr<RegistryStore>& store);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // A write transaction takes the store's write lock at once, waiting for
+    // another writer to finish, so that it never has to upgrade halfway.
+    LONG Begin(bool write);
+    LONG Commit();
+    void Rollback();
+
+    // ERROR_FILE_NOT_FOUND when absent.
+    LONG FindSubkey(KeyId parent, std::string_view name, KeyId& child);
+    LONG AddSubkey(KeyId parent, std::string_view name, std::string_view className,
+                   KeyId& child);
+    // ERROR_KEY_DELETED when the key is no longer in the store.
+    LONG CheckKey(KeyId key);
+    LONG SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record);  // ERROR_NO_MORE_ITEMS
+
+    LONG GetValue(KeyId key, std::string_view name, ValueRecord& value);
+    LONG SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
+    LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
+
+private:
+    explicit RegistryStore(sqlite3* connection) : db(connection) {}
+    LONG Prepare(bool create);
+    LONG Initialise();
+    LONG Execute(const char* sql);
+    LONG Touch(KeyId key);
+
+    sqlite3* db;
+};
+
+// Rolls back unless committed.
+class StoreTransaction {
+public:
+    StoreTransaction(RegistryStore& owner, bool write) : store(owner), result(owner.Begin(write)) {}
+    ~StoreTransaction() {
+        if (result == ERROR_SUCCESS && !committed)
+            store.Rollback();
+    }
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+    LONG Result() const { return result; }
+    LONG Commit() {
+        committed = true;
+        return store.Commit();
+    }
+
+private:
+    RegistryStore& store;
+    LONG result;
+    bool committed = false;
+};
+
+}  // namespace kes::registry
