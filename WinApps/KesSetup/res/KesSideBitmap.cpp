@@ -2,7 +2,8 @@
 // res/tools/KesMakeSideBitmap.cpp; regenerate rather than edit.
 #include "KesSideBitmap.h"
 
-extern const unsigned char kSideBitmap[] = {
+// Aligned for the header fields that are read in place.
+extern alignas(4) const unsigned char kSideBitmap[] = {
     40, 0, 0, 0, 93, 0, 0, 0, 231, 0, 0, 0, 1, 0, 8, 0,
     1, 0, 0, 0, 58, 10, 0, 0, 19, 11, 0, 0, 19, 11, 0, 0,
     0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0,

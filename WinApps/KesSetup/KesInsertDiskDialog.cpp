@@ -1,0 +1,41 @@
+#include "KesInsertDiskDialog.h"
+
+#include "KesControlTemplate.h"
+#include "KesFolderBrowse.h"
+
+namespace {
+
+constexpr int kPromptId = 1012;
+constexpr int kLocationEditId = 1010;
+constexpr int kBrowseId = 1011;
+constexpr int kPathSize = 1024;
+
+}  // namespace
+
+KesInsertDiskDialog::KesInsertDiskDialog(HWND parent, int diskNumber)
+    : KesAPIDialog(104, parent), iDiskNumber(diskNumber) {}
+
+void KesInsertDiskDialog::OnInitDialog() {
+    KesFillControlTemplate(hDialog, kPromptId, iDiskNumber);
+    SetDlgItemTextA(hDialog, kLocationEditId, strLocation);
+    SendMessageA(GetDlgItem(hDialog, kLocationEditId), EM_SETSEL, 0, -1);
+}
+
+void KesInsertDiskDialog::ReadLocation() {
+    char location[kPathSize] = {};
+    GetDlgItemTextA(hDialog, kLocationEditId, location, kPathSize);
+    strLocation = location;
+}
+
+void KesInsertDiskDialog::OnOK() {
+    ReadLocation();
+    KesAPIDialog::OnOK();
+}
+
+void KesInsertDiskDialog::OnCommand(int id, LPARAM /*lParam*/) {
+    if (id != kBrowseId)
+        return;
+    ReadLocation();
+    if (KesBrowseForFolder(hDialog, strLocation))
+        SetDlgItemTextA(hDialog, kLocationEditId, strLocation);
+}
