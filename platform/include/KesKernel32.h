@@ -7,6 +7,10 @@
 
 #include "KesWin32Types.h"
 
+// ---- the program's entry, called by the process entry (platform/entry) with
+// the main module, no previous instance, the command line and SW_SHOWNORMAL
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
 // ---- errors
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -22,7 +26,11 @@ void SetLastError(DWORD error);
 #define ERROR_HANDLE_EOF 38L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_BUFFER_OVERFLOW 111L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_INVALID_NAME 123L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_DIRECTORY 267L
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_MORE_DATA 234L

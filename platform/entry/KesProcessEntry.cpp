@@ -1,0 +1,29 @@
+// The process entry: makes the program's command line from the arguments and
+// hands over to WinMain, as the system's start-up code does.
+#include <string>
+#include <string_view>
+
+#include "KesAnsiText.h"
+#include "KesKernel32.h"
+#include "KesMachine.h"
+
+namespace {
+
+// The command line is Windows-1252 text, as every string the program handles.
+// An argument that is not UTF-8 is taken to be Windows-1252 already.
+std::string AnsiArgument(std::string_view argument) {
+    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument) : std::string(argument);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            commandLine += ' ';
+        }
+        commandLine += AnsiArgument(argv[i]);
+    }
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), 1 /* SW_SHOWNORMAL */);
+}

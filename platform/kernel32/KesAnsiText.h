@@ -1,0 +1,17 @@
+// Windows-1252 text helpers shared by the kernel calls: case folding as the
+// system's file names compare, and the conversions at the host boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kes::kernel32 {
+
+// The upper-case form of a Windows-1252 character (letters with accents too).
+char UpperAnsi(char c);
+std::string UpperAnsi(std::string_view text);
+bool EqualNoCaseAnsi(std::string_view a, std::string_view b);
+
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace kes::kernel32

@@ -1,0 +1,28 @@
+// Host file-system facts in the terms the kernel calls report them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "KesWin32Types.h"
+
+namespace kes::kernel32 {
+
+// The Windows error for a failed host call's errno.
+DWORD ErrorFromErrno(int error);
+
+// ERROR_FILE_NOT_FOUND when the folder of the path exists, else ERROR_PATH_NOT_FOUND.
+DWORD MissingError(const std::filesystem::path& host);
+
+// Read-only is a host file without its owner's write permission. The mode is
+// checked here because the host grants root write access regardless.
+bool IsReadOnly(const struct stat& status);
+
+// stat() of the path; false with the Windows error when it cannot be examined.
+bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& error);
+
+// 100-nanosecond intervals since 1601-01-01 UTC.
+FILETIME FileTimeOf(const struct timespec& time);
+
+}  // namespace kes::kernel32

@@ -1,0 +1,13 @@
+#include "KesKernel32.h"
+
+namespace {
+thread_local DWORD tLastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() {
+    return tLastError;
+}
+
+void SetLastError(DWORD error) {
+    tLastError = error;
+}

@@ -1,0 +1,201 @@
+#include "KesMachinePaths.h"
+
+#include <algorithm>
+
+#include "KesAnsiText.h"
+#include "KesKernel32.h"
+#include "KesMachine.h"
+
+namespace kes::kernel32 {
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsValidName(std::string_view name, bool wildcards) {
+    return std::none_of(name.begin(), name.end(), [wildcards](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+            return true;
+        }
+        if (c == '?' || c == '*') {
+            return !wildcards;
+        }
+        return c == '<' || c == '>' || c == ':' || c == '"' || c == '|';
+    });
+}
+
+std::vector<std::string_view> SplitNames(std::string_view text) {
+    std::vector<std::string_view> names;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || IsSeparator(text[i])) {
+            if (i > start) {
+                names.push_back(text.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return names;
+}
+
+// Windows ignores trailing dots and spaces of a name ("readme." is "readme").
+std::string_view TrimTrailingDotsAndSpaces(std::string_view name) {
+    const size_t end = name.find_last_not_of(". ");
+    return end == std::string_view::npos ? name : name.substr(0, end + 1);
+}
+
+}  // namespace
+
+std::string WindowsPath::Text() const {
+    std::string text{drive, ':', '\\'};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            text += '\\';
+        }
+        text += parts[i];
+    }
+    return text;
+}
+
+bool IsHostAbsolute(std::string_view text) {
+    return !text.empty() && text[0] == '/';
+}
+
+DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast) {
+    if (text.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    WindowsPath result;
+    std::string_view rest = text;
+    if (text.size() >= 2 && text[1] == ':') {
+        const char letter = UpperAnsi(text[0]);
+        if (letter < 'A' || letter > 'Z') {
+            return ERROR_INVALID_NAME;
+        }
+        if (!DriveFolder(letter)) {
+            return ERROR_PATH_NOT_FOUND;
+        }
+        rest = text.substr(2);
+        const WindowsPath current = CurrentDirectory();
+        if (rest.empty() || !IsSeparator(rest[0])) {
+            // "X:name" continues the current directory when it is on drive X.
+            result = current.drive == letter ? current : WindowsPath{letter, {}};
+        } else {
+            result.drive = letter;
+        }
+    } else if (IsSeparator(text[0])) {
+        if (text.size() > 1 && IsSeparator(text[1])) {
+            return ERROR_PATH_NOT_FOUND;  // network names: the machine has none
+        }
+        result.drive = CurrentDirectory().drive;
+    } else {
+        result = CurrentDirectory();
+    }
+
+    const std::vector<std::string_view> names = SplitNames(rest);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            if (!result.parts.empty()) {
+                result.parts.pop_back();
+            }
+            continue;
+        }
+        if (!IsValidName(name, wildcardsInLast && i + 1 == names.size())) {
+            return ERROR_INVALID_NAME;
+        }
+        result.parts.emplace_back(TrimTrailingDotsAndSpaces(name));
+    }
+    out = std::move(result);
+    return ERROR_SUCCESS;
+}
+
+std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
+    std::filesystem::path exact = folder / machine::Utf8FromAnsi(ansiName);
+    std::error_code error;
+    if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found &&
+        !error) {
+        return exact;
+    }
+    // Several host names may fold to the same Windows name: take the first in
+    // byte order so that the choice never depends on the listing order.
+    std::optional<std::filesystem::path> best;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path name = it->path().filename();
+        if (EqualNoCaseAnsi(machine::AnsiFromUtf8(name.native()), ansiName) && (!best || name < *best)) {
+            best = name;
+        }
+    }
+    return best ? folder / *best : exact;
+}
+
+std::filesystem::path HostOf(const WindowsPath& path) {
+    std::filesystem::path host = DriveFolder(path.drive).value_or(std::filesystem::path{});
+    if (host.empty()) {
+        return host;
+    }
+    for (const std::string& part : path.parts) {
+        host = ChildNoCase(host, part);
+    }
+    return host;
+}
+
+HostResolution ResolveHost(const char* text) {
+    if (text == nullptr) {
+        return {{}, ERROR_PATH_NOT_FOUND};
+    }
+    if (IsHostAbsolute(text)) {
+        std::string host = machine::Utf8FromAnsi(text);
+        std::replace(host.begin(), host.end(), '\\', '/');
+        return {host, ERROR_SUCCESS};
+    }
+    WindowsPath parsed;
+    if (const DWORD error = ParseWindowsPath(text, parsed); error != ERROR_SUCCESS) {
+        return {{}, error};
+    }
+    return {HostOf(parsed), ERROR_SUCCESS};
+}
+
+}  // namespace kes::kernel32
+
+namespace kes::machine {
+
+std::filesystem::path ToHost(std::string_view windowsPath) {
+    return kernel32::ResolveHost(std::string(windowsPath).c_str()).host;
+}
+
+std::string ToWindows(const std::filesystem::path& hostPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, error).lexically_normal();
+    if (error) {
+        return {};
+    }
+    for (const kernel32::Drive& drive : kernel32::Drives()) {
+        const std::filesystem::path relative = absolute.lexically_relative(drive.folder);
+        if (relative.empty() || *relative.begin() == "..") {
+            continue;
+        }
+        std::string text{drive.letter, ':', '\\'};
+        bool first = true;
+        for (const std::filesystem::path& name : relative) {
+            if (name == "." || name.empty()) {
+                continue;
+            }
+            if (!first) {
+                text += '\\';
+            }
+            text += AnsiFromUtf8(name.native());
+            first = false;
+        }
+        return text;
+    }
+    return {};
+}
+
+}  // namespace kes::machine

@@ -1,0 +1,57 @@
+// Windows paths on the modelled machine: parsing against the current
+// directory, the drive folders, and the case-insensitive walk to host paths.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KesWin32Types.h"
+
+namespace kes::kernel32 {
+
+struct WindowsPath {
+    char drive = 'C';                // upper-case letter
+    std::vector<std::string> parts;  // Windows-1252 names below the drive's root
+
+    std::string Text() const;  // "C:\WINDOWS\SYSTEM", "C:\" for the root
+};
+
+// Parses a Windows path ("X:\...", "X:rel", "\...", "rel") into its absolute,
+// normalised form. Both separators count; "." goes, ".." stops at the root,
+// trailing dots and spaces of a name go as Windows drops them. Returns
+// ERROR_SUCCESS, ERROR_INVALID_NAME or ERROR_PATH_NOT_FOUND (no such drive).
+// Wildcards are allowed in the last name only when the caller asks.
+DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast = false);
+
+// "/..." names a host path directly.
+bool IsHostAbsolute(std::string_view text);
+
+struct Drive {
+    char letter;
+    std::filesystem::path folder;
+};
+// C: first, then the mapped drives in the order the mapping lists them.
+std::vector<Drive> Drives();
+
+// The host folder of a drive letter; none when the machine has no such drive.
+std::optional<std::filesystem::path> DriveFolder(char drive);
+
+// The host path of an entry named without regard to letter case; the name
+// itself (converted) when no entry matches.
+std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName);
+std::filesystem::path HostOf(const WindowsPath& path);
+
+// The host path of any path text the calls accept, or the error to report.
+struct HostResolution {
+    std::filesystem::path host;
+    DWORD error = 0;
+};
+HostResolution ResolveHost(const char* text);
+
+WindowsPath CurrentDirectory();
+void ChangeCurrentDirectory(const WindowsPath& path);
+
+}  // namespace kes::kernel32

@@ -1,0 +1,107 @@
+// The machine root and its process-wide state.
+//
+// The drive mapping lives in the text file "drives" of the root, one drive a
+// line, "D=/host/folder"; relative folders are taken inside the root, blank
+// lines and lines starting with '#' are ignored. Drive C: is always the folder
+// "C" of the root and cannot be remapped.
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "KesAnsiText.h"
+#include "KesMachine.h"
+#include "KesMachinePaths.h"
+
+namespace kes::kernel32 {
+namespace {
+
+std::mutex gMachineMutex;
+std::optional<std::filesystem::path> gRoot;
+WindowsPath gCurrentDirectory;
+
+std::filesystem::path ChooseRoot() {
+    if (const char* configured = std::getenv("KES_ROOT"); configured && *configured) {
+        return std::filesystem::absolute(configured).lexically_normal();
+    }
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = home && *home ? home : "/tmp";
+    return base / ".local" / "share" / "kessetup" / "machine";
+}
+
+void CreateStandardFolders(const std::filesystem::path& root) {
+    std::error_code ignored;
+    for (const char* folder : {"C/WINDOWS/SYSTEM", "C/WINDOWS/TEMP", "C/Program Files", "state"}) {
+        std::filesystem::create_directories(root / folder, ignored);
+    }
+}
+
+}  // namespace
+
+std::vector<Drive> Drives() {
+    const std::filesystem::path& root = machine::Root();
+    std::vector<Drive> drives{{'C', root / "C"}};
+    std::ifstream mapping(root / "drives");
+    std::string line;
+    while (std::getline(mapping, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const char letter = line.empty() ? '\0' : UpperAnsi(line[0]);
+        if (line.size() < 3 || line[1] != '=' || letter < 'D' || letter > 'Z') {
+            continue;
+        }
+        const std::filesystem::path folder = line.substr(2);
+        std::filesystem::path normal = (folder.is_absolute() ? folder : root / folder).lexically_normal();
+        if (normal.filename().empty() && normal.has_relative_path()) {
+            normal = normal.parent_path();  // "/host/folder/" is "/host/folder"
+        }
+        drives.push_back({letter, normal});
+    }
+    return drives;
+}
+
+std::optional<std::filesystem::path> DriveFolder(char drive) {
+    const char letter = UpperAnsi(drive);
+    for (const Drive& known : Drives()) {
+        if (known.letter == letter) {
+            return known.folder;
+        }
+    }
+    return std::nullopt;
+}
+
+WindowsPath CurrentDirectory() {
+    std::lock_guard lock(gMachineMutex);
+    return gCurrentDirectory;
+}
+
+void ChangeCurrentDirectory(const WindowsPath& path) {
+    std::lock_guard lock(gMachineMutex);
+    gCurrentDirectory = path;
+}
+
+}  // namespace kes::kernel32
+
+namespace kes::machine {
+
+const std::filesystem::path& Root() {
+    std::lock_guard lock(kernel32::gMachineMutex);
+    if (!kernel32::gRoot) {
+        kernel32::gRoot = kernel32::ChooseRoot();
+        kernel32::CreateStandardFolders(*kernel32::gRoot);
+    }
+    return *kernel32::gRoot;
+}
+
+void ResetForTests() {
+    std::lock_guard lock(kernel32::gMachineMutex);
+    kernel32::gRoot.reset();
+    kernel32::gCurrentDirectory = kernel32::WindowsPath{};
+}
+
+std::filesystem::path StateDir() {
+    return Root() / "state";
+}
+
+}  // namespace kes::machine
