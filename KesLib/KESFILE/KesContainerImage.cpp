@@ -1,0 +1,81 @@
+#include "KesContainerImage.h"
+
+#include <stdexcept>
+
+#include "KesPackageFormat.h"
+
+namespace {
+
+void PutLe32(KesBytes& out, uint32_t value) {
+    unsigned char bytes[4];
+    KesPutLe32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+}  // namespace
+
+KesBytes KesIndexKey(uint32_t index) {
+    KesBytes key(4);
+    KesPutLe32(key.data(), index);
+    return key;
+}
+
+void KesAppendTrailer(KesBytes& bytes, uint32_t length) {
+    PutLe32(bytes, length);
+    bytes.insert(bytes.end(), KesTrailerSignature, KesTrailerSignature + 16);
+}
+
+KesContainerImage::KesContainerImage(uint32_t typeCode, uint32_t headerValue,
+                                     bool compressedSignature)
+    : iTypeCode(typeCode), iHeaderValue(headerValue), bCompressed(compressedSignature) {}
+
+KesFolderImage& KesContainerImage::AddEntry(uint32_t index, KesBytes key) {
+    if (index == KesEmptySlot)
+        throw std::length_error("entry index too large");
+    Entry& entry = entries[index];
+    entry.key = std::move(key);
+    entry.folder = std::make_unique<KesFolderImage>();
+    if (index >= iSlotCount)
+        iSlotCount = index + 1;
+    return *entry.folder;
+}
+
+KesFolderImage& KesContainerImage::AddEntry(uint32_t index) {
+    return AddEntry(index, KesIndexKey(index));
+}
+
+void KesContainerImage::SetSlotCount(uint32_t count) {
+    if (count > iSlotCount)
+        iSlotCount = count;
+}
+
+KesBytes KesContainerImage::Serialize() const {
+    KesBytes area;
+    std::map<uint32_t, uint32_t> offsets;
+    for (const auto& [index, entry] : entries) {
+        const KesBytes content = entry.folder->Serialize();
+        const uint64_t length = entry.key.size() + content.size();
+        if (area.size() + 4 + length >= KesEmptySlot)
+            throw std::length_error("container too large");
+        offsets[index] = static_cast<uint32_t>(area.size());
+        PutLe32(area, static_cast<uint32_t>(length));
+        area.insert(area.end(), entry.key.begin(), entry.key.end());
+        area.insert(area.end(), content.begin(), content.end());
+    }
+    if (KesContainerTableOffset + 4ull * iSlotCount + area.size() > 0xFFFFFFFFull)
+        throw std::length_error("container too large");
+    KesBytes out(bCompressed ? KesContainerSignatureCompressed
+                             : KesContainerSignatureUncompressed,
+                 (bCompressed ? KesContainerSignatureCompressed
+                              : KesContainerSignatureUncompressed) +
+                     16);
+    PutLe32(out, iTypeCode);
+    PutLe32(out, iHeaderValue);
+    PutLe32(out, iSlotCount);
+    for (uint32_t slot = 0; slot < iSlotCount; ++slot) {
+        const auto found = offsets.find(slot);
+        PutLe32(out, found == offsets.end() ? KesEmptySlot : found->second);
+    }
+    out.insert(out.end(), area.begin(), area.end());
+    return out;
+}
