@@ -92,7 +92,7 @@ std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before, const K
 bool KesIsUnder(const std::string& relativePath, const std::string& windowsFolder) {
     const auto folder = Components(WithoutDrive(windowsFolder));
     const auto path = Components(relativePath);
-    if (path.size() <= folder.size())
+    if (path.size() < folder.size())
         return false;
     for (size_t i = 0; i < folder.size(); ++i)
         if (Lower(folder[i]) != Lower(path[i]))

@@ -19,5 +19,5 @@ KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& root);
 // Paths added, removed or changed between two snapshots.
 std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before, const KesDriveSnapshot& after);
 
-// Whether relative path lies in the folder "C:\..." (letter case ignored).
+// Whether relative path is, or lies in, "C:\..." (letter case ignored).
 bool KesIsUnder(const std::string& relativePath, const std::string& windowsFolder);

@@ -16,7 +16,8 @@
 //   reg-absent KEY
 //   launched TEXT         the host launcher was called with TEXT
 //   temp-clean            the machine's temp folder is empty
-//   changed-only FOLDER.. the last setup changed files only in these folders
+//   changed-only PATH...  the last setup changed files only in these folders
+//                         or files, and made no link
 //
 // PATH arguments are Windows paths on drive C:; "quoted" arguments may hold
 // spaces. Lines starting with # are comments.
