@@ -4,23 +4,52 @@
 
 #include "KesWin32Types.h"
 
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
+// ---- errors of the window calls
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+
 // ---- message boxes
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
+#define MB_ABORTRETRYIGNORE 0x00000002u
+#define MB_YESNOCANCEL 0x00000003u
 #define MB_YESNO 0x00000004u
+#define MB_RETRYCANCEL 0x00000005u
+#define MB_TYPEMASK 0x0000000Fu
 #define MB_ICONHAND 0x00000010u
 #define MB_ICONQUESTION 0x00000020u
 #define MB_ICONEXCLAMATION 0x00000030u
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
 #define MB_ICONINFORMATION 0x00000040u
+#define MB_ICONASTERISK MB_ICONINFORMATION
+#define MB_ICONMASK 0x000000F0u
+#define MB_DEFBUTTON1 0x00000000u
+#define MB_DEFBUTTON2 0x00000100u
+#define MB_DEFBUTTON3 0x00000200u
+#define MB_DEFMASK 0x00000F00u
+#define MB_APPLMODAL 0x00000000u
+#define MB_SYSTEMMODAL 0x00001000u
 #define MB_TASKMODAL 0x00002000u
 
 #define IDOK 1
 #define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
 
+// Shows the box through the display driver and returns the button chosen;
+// 0 with ERROR_INVALID_PARAMETER for an unknown button set.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- dialog templates, as the program's resources carry them (RT_DIALOG)
@@ -44,3 +73,246 @@ struct KesDialogTemplate {
     const KesDialogItem* items;
     WORD itemCount;
 };
+
+// ---- window procedures and classes
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;  // bytes of window data, read with Get/SetWindowLong(Ptr)A at 0 and up
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HANDLE hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+// Returns a nonzero atom, 0 when the name is taken or missing.
+WORD RegisterClassA(const WNDCLASSA* windowClass);
+int GetClassNameA(HWND window, LPSTR className, int maxCount);
+
+// ---- window styles
+#define WS_OVERLAPPED 0x00000000u
+#define WS_POPUP 0x80000000u
+#define WS_CHILD 0x40000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_DISABLED 0x08000000u
+#define WS_CAPTION 0x00C00000u
+#define WS_BORDER 0x00800000u
+#define WS_DLGFRAME 0x00400000u
+#define WS_SYSMENU 0x00080000u
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+
+#define WS_EX_DLGMODALFRAME 0x00000001u
+#define WS_EX_CLIENTEDGE 0x00000200u
+
+#define DS_SETFONT 0x00000040u
+#define DS_MODALFRAME 0x00000080u
+#define DS_CONTROL 0x00000400u
+#define DS_CENTER 0x00000800u
+
+#define SS_LEFT 0x00000000u
+#define SS_CENTER 0x00000001u
+#define SS_RIGHT 0x00000002u
+#define SS_BLACKFRAME 0x00000007u
+#define SS_ETCHEDHORZ 0x00000010u
+#define SS_TYPEMASK 0x0000001Fu
+#define SS_NOPREFIX 0x00000080u
+
+#define BS_PUSHBUTTON 0x00000000u
+#define BS_DEFPUSHBUTTON 0x00000001u
+#define BS_CHECKBOX 0x00000002u
+#define BS_AUTOCHECKBOX 0x00000003u
+#define BS_TYPEMASK 0x0000000Fu
+#define BS_MULTILINE 0x00002000u
+
+#define ES_LEFT 0x00000000u
+#define ES_AUTOHSCROLL 0x00000080u
+#define ES_READONLY 0x00000800u
+
+#define CW_USEDEFAULT (static_cast<int>(0x80000000u))
+
+// ---- messages
+#define WM_NULL 0x0000u
+#define WM_CREATE 0x0001u
+#define WM_DESTROY 0x0002u
+#define WM_MOVE 0x0003u
+#define WM_SIZE 0x0005u
+#define WM_ENABLE 0x000Au
+#define WM_SETTEXT 0x000Cu
+#define WM_GETTEXT 0x000Du
+#define WM_GETTEXTLENGTH 0x000Eu
+#define WM_PAINT 0x000Fu
+#define WM_CLOSE 0x0010u
+#define WM_SHOWWINDOW 0x0018u
+#define WM_SETFONT 0x0030u
+#define WM_GETFONT 0x0031u
+#define WM_NOTIFY 0x004Eu
+#define WM_KEYDOWN 0x0100u
+#define WM_CHAR 0x0102u
+#define WM_INITDIALOG 0x0110u
+#define WM_COMMAND 0x0111u
+#define WM_USER 0x0400u
+
+#define BM_GETCHECK 0x00F0u
+#define BM_SETCHECK 0x00F1u
+#define BM_CLICK 0x00F5u
+#define BST_UNCHECKED 0u
+#define BST_CHECKED 1u
+#define BN_CLICKED 0u
+
+#define EM_GETSEL 0x00B0u
+#define EM_SETSEL 0x00B1u
+#define EM_LIMITTEXT 0x00C5u
+#define EN_CHANGE 0x0300u
+
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+// Header of every WM_NOTIFY.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+typedef NMHDR* LPNMHDR;
+
+#define PM_NOREMOVE 0x0000u
+#define PM_REMOVE 0x0001u
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Takes posted messages first, then lets the display driver deliver pending
+// user input, then hands out WM_PAINT for windows that need painting.
+// Filters: a null window takes messages for every window of the thread;
+// first and last 0 take every message.
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+BOOL TranslateMessage(const MSG* msg);  // no keyboard is modelled: always FALSE
+LRESULT DispatchMessageA(const MSG* msg);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- windows
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menuOrId,
+                     HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);  // visible itself and every parent visible
+BOOL IsWindowEnabled(HWND window);
+
+#define SW_HIDE 0
+#define SW_SHOW 5
+BOOL ShowWindow(HWND window, int command);  // the previous visibility
+BOOL EnableWindow(HWND window, BOOL enable);  // nonzero when it was disabled
+
+HWND GetParent(HWND window);  // the parent of a child, the owner of a top-level window
+#define GW_HWNDNEXT 2
+#define GW_OWNER 4
+#define GW_CHILD 5
+HWND GetWindow(HWND window, UINT relation);  // children in creation order
+
+int GetWindowTextA(HWND window, LPSTR text, int maxCount);
+int GetWindowTextLengthA(HWND window);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+
+// Window data. Negative indexes name the standard values; 0 and up address
+// the class's extra bytes. Values are pointer-sized on this machine.
+#define GWLP_WNDPROC (-4)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_HWNDPARENT (-8)
+#define GWLP_ID (-12)
+#define GWL_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWLP_USERDATA (-21)
+#define GWL_USERDATA (-21)
+// Dialog windows' extra bytes.
+#define DWLP_MSGRESULT 0
+#define DWL_MSGRESULT 0
+#define DWLP_DLGPROC (static_cast<int>(sizeof(LRESULT)))
+#define DWLP_USER (DWLP_DLGPROC + static_cast<int>(sizeof(DLGPROC)))
+#define DLGWINDOWEXTRA (DWLP_USER + static_cast<int>(sizeof(LONG_PTR)))
+
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);  // stored sign-extended
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+#define GetWindowLongPtr GetWindowLongPtrA
+#define SetWindowLongPtr SetWindowLongPtrA
+
+// ---- dialogs
+// The template is found with FindResourceA(instance, name, RT_DIALOG). Returns
+// the value given to EndDialog, or -1 when the dialog cannot be made.
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
+                        LPARAM initParam);
+// A modeless dialog (a child when the template has WS_CHILD), made hidden
+// unless the template has WS_VISIBLE; WM_SETFONT and WM_INITDIALOG are sent.
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const KesDialogTemplate* dialogTemplate,
+                                HWND parent, DLGPROC dialogProc, LPARAM initParam);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int maxCount);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// ---- placement and metrics
+BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
+BOOL GetClientRect(HWND window, LPRECT rect);  // origin 0, 0
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
+// x and y are screen coordinates for a top-level window, the parent's client
+// coordinates for a child.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+#define SM_SAMEDISPLAYFORMAT 81
+// One screen: the virtual screen is the primary one. Unknown metrics read 0.
+int GetSystemMetrics(int index);
+
+// ---- painting
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);  // validates the window
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole window
+BOOL UpdateWindow(HWND window);  // sends WM_PAINT now when the window needs it

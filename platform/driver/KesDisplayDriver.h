@@ -1,0 +1,63 @@
+// A display driver presents our window model to the user and feeds the user's
+// input back as messages. The model (user32, comctl32) is the source of truth;
+// a driver reads it through the ordinary window calls and acts on it by
+// posting and sending messages, as a user's clicks and keys would.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KesUser32.h"
+
+// A picture to show in a window: 0x00RRGGBB pixels, rows top-down.
+struct KesImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// What the folder browser returns: a Windows path, or an empty path for a
+// folder that has none (such as "My Computer"), and the name shown for it.
+struct KesFolderChoice {
+    std::string path;
+    std::string displayName;
+};
+
+enum class KesWindowChange { Text, Visibility, Enabled, Placement, State, Font };
+
+class KesDisplayDriver {
+public:
+    virtual ~KesDisplayDriver() = default;
+
+    virtual void WindowCreated(HWND window) = 0;
+    virtual void WindowChanged(HWND window, KesWindowChange change) = 0;
+    virtual void WindowDestroyed(HWND window) = 0;
+    // A picture drawn into a window's client area at (x, y).
+    virtual void DrawImage(HWND window, int x, int y, const KesImage& image) = 0;
+
+    // Texts are Windows-1252. Returns IDOK, IDYES, ... for the button chosen.
+    virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                           UINT type) = 0;
+    // False when the user cancels the browser.
+    virtual bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) = 0;
+
+    // A modal loop has nothing left to do: wait for the user to act on the
+    // modal window. False when no user will act any more; the loop then ends
+    // as if the window had been cancelled.
+    virtual bool WaitForInput(HWND modalWindow) = 0;
+    // The program empties its queue without waiting: deliver input that is due.
+    virtual void PollInput() = 0;
+
+    virtual POINT ScreenSize() const = 0;
+    // Pixels per 4 horizontal and 8 vertical dialog units of a dialog font.
+    virtual POINT DialogBaseUnits(const std::string& faceName, int pointSize) const = 0;
+};
+
+// The driver in use. The first call chooses it from the environment: KES_UI
+// names it ("headless"; the default), KES_UI_SCRIPT and KES_UI_TRANSCRIPT
+// configure the headless driver (README.md).
+KesDisplayDriver& KesCurrentDisplayDriver();
+// Replaces the driver (tests); null returns to the environment's choice.
+void KesSetDisplayDriver(std::unique_ptr<KesDisplayDriver> driver);
