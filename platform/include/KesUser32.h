@@ -217,6 +217,7 @@ BOOL IsWindowEnabled(HWND window);
 
 #define SW_HIDE 0
 #define SW_SHOW 5
+#define SW_SHOWDEFAULT 10
 BOOL ShowWindow(HWND window, int command);  // the previous visibility
 BOOL EnableWindow(HWND window, BOOL enable);  // nonzero when it was disabled
 
