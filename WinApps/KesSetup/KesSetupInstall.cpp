@@ -1,0 +1,133 @@
+// Install: the product's uninstall key and its questions, then the data of
+// every disk joined into one temporary archive, then the file installation.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "KesCompiledFile.h"
+#include "KesProgress.h"
+#include "KesSetup.h"
+#include "KesSetupInstallSteps.h"
+#include "KesWin32File.h"
+
+namespace {
+
+constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
+constexpr uint32_t kPackageType = 0x54534E49;  // "INST" in file order
+
+// Each disk and the file installation take 100 units of the bar; a count whose
+// scale does not fit an int, or a negative one, cannot come from a sound package.
+constexpr int32_t kMaxDiskCount = INT32_MAX / 100 - 1;
+
+// Closes the product key on every way out of Install, exceptions included.
+class ProductKeyCloser {
+public:
+    explicit ProductKeyCloser(HKEY& key) : hKey(key) {}
+    ~ProductKeyCloser() {
+        if (hKey) {
+            RegCloseKey(hKey);
+            hKey = nullptr;
+        }
+    }
+    ProductKeyCloser(const ProductKeyCloser&) = delete;
+    ProductKeyCloser& operator=(const ProductKeyCloser&) = delete;
+
+private:
+    HKEY& hKey;
+};
+
+// The product key must be one subkey of UnInstall: an empty name would put the
+// product's values on UnInstall itself, a backslash somewhere below another key.
+bool IsSingleKeyName(const KesString& name) {
+    return name.GetLength() > 0 && std::strchr(name, '\\') == nullptr;
+}
+
+}  // namespace
+
+bool KesSetup::Install() {
+    if (info.iDiskCount < 0 || info.iDiskCount > kMaxDiskCount) {
+        ReportError(10);
+        return false;
+    }
+    const KesString caption(2u);
+    const HWND owner = sheet.GetSheetWindow();
+    ProductKeyCloser productKeyCloser(hProductKey);
+
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &hUninstallKey) ==
+        ERROR_SUCCESS) {
+        DWORD disposition = 0;
+        char noClass[] = "";
+        const bool created =
+            IsSingleKeyName(info.strProductName) &&
+            RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass,
+                            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &hProductKey,
+                            &disposition) == ERROR_SUCCESS;
+        int answer = IDYES;
+        if (!created) {
+            hProductKey = nullptr;
+            answer = MessageBoxA(owner, KesString(12u), caption, MB_ICONQUESTION | MB_YESNO);
+        } else if (disposition == REG_OPENED_EXISTING_KEY) {
+            KesString question;
+            question.FormatText(13, static_cast<const char*>(info.strProductName));
+            answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
+            bReinstall = answer == IDYES;
+        }
+        if (answer == IDYES && hProductKey) {
+            const KesString& name = info.strProductName;
+            RegSetValueExA(hProductKey, "DisplayName", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(static_cast<const char*>(name)),
+                           name.GetLength() + 1);
+        }
+        RegCloseKey(hUninstallKey);
+        hUninstallKey = nullptr;
+        if (answer != IDYES)
+            return false;
+    }
+
+    sheet.SetCurrentPage(2);
+    const int total = (info.iDiskCount + 1) * 100;
+    pProgress->SetText(KesString(5u));
+    pProgress->SetRange(0, total);
+
+    const KesTempArchive archive;
+    if (!archive.IsValid()) {
+        ReportError(4);
+        ReportError(10);
+        return false;
+    }
+    if (!CopyDataStream(pPackage, archive.GetPath(), pProgress, false)) {
+        ReportError(10);
+        return false;
+    }
+    // Lets the first disk leave the drive.
+    pPackage->Close();
+
+    int offset = 0;
+    for (int disk = 2; disk <= info.iDiskCount; ++disk) {
+        KesString diskPath;
+        if (!KesFindDiskFile(owner, strPackagePath, disk, diskPath))
+            return false;
+        const auto diskFile = std::make_unique<KesWin32File>(diskPath);
+        if (!diskFile->Open(KesOpenRead)) {
+            ReportError(1, static_cast<const char*>(diskPath));
+            return false;
+        }
+        const auto container =
+            std::make_unique<KesCompiledFile>(diskFile.get(), 0, false, kPackageType);
+        if (!container->Open(false, false)) {
+            ReportError(1, static_cast<const char*>(strPackagePath));
+            return false;
+        }
+        offset -= 100;
+        pProgress->SetPositionAndRange(0, offset, total + offset);
+        if (!CopyDataStream(container.get(), archive.GetPath(), pProgress, true)) {
+            ReportError(1, static_cast<const char*>(strPackagePath));
+            return false;
+        }
+    }
+
+    offset -= 100;
+    pProgress->SetPositionAndRange(0, offset, total + offset);
+    return InstallFiles(archive.GetPath(), pProgress, hProductKey, bReinstall);
+}

@@ -1,0 +1,58 @@
+// The pieces of the installation that do not need the whole setup object: the
+// temporary archive, the search for further disks, the staging directory of the
+// shared uninstaller and its reference count.
+#pragma once
+
+#include "KesString.h"
+#include "KesWindows.h"
+
+class KesTempDirectory;
+
+// A name for the temporary archive under the machine's temp path, made free
+// at once; the file of that name is deleted when the object goes, on every way
+// out of the installation, exceptions included.
+class KesTempArchive {
+public:
+    KesTempArchive();
+    ~KesTempArchive();
+    KesTempArchive(const KesTempArchive&) = delete;
+    KesTempArchive& operator=(const KesTempArchive&) = delete;
+
+    // False when the system gave no temporary name.
+    bool IsValid() const { return bValid; }
+    const char* GetPath() const { return szPath; }
+
+private:
+    char szPath[MAX_PATH] = {};
+    bool bValid = false;
+};
+
+// The drive and directory of the package path, with its final backslash.
+KesString KesDiskBase(const char* packagePath);
+
+// Finds "disk<n>.dat": beside the package, in the sibling folder "disk<n>",
+// else by asking with the insert-disk dialog owned by owner. False when the
+// user gives up.
+bool KesFindDiskFile(HWND owner, const char* packagePath, int disk, KesString& path);
+
+// A staging directory under the temp path for a file that is copied on by
+// version; it is removed, with whatever the extraction left in it, when the
+// object goes.
+class KesStagingDirectory {
+public:
+    KesStagingDirectory();
+    ~KesStagingDirectory();
+    KesStagingDirectory(const KesStagingDirectory&) = delete;
+    KesStagingDirectory& operator=(const KesStagingDirectory&) = delete;
+
+    // False when no directory could be made.
+    bool IsValid() const { return bValid; }
+    const char* GetPath() const;
+
+private:
+    KesTempDirectory* pDirectory;
+    bool bValid = false;
+};
+
+// Raises "UninstRefCount" under HKLM\SOFTWARE\Quillmoor, creating the key.
+void KesRaiseSharedRefCount();
