@@ -3,7 +3,7 @@
 #include "KesSideBitmap.h"
 
 // Aligned for the header fields that are read in place.
-extern alignas(4) const unsigned char kSideBitmap[] = {
+alignas(4) extern const unsigned char kSideBitmap[] = {
     40, 0, 0, 0, 93, 0, 0, 0, 231, 0, 0, 0, 1, 0, 8, 0,
     1, 0, 0, 0, 58, 10, 0, 0, 19, 11, 0, 0, 19, 11, 0, 0,
     0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0,

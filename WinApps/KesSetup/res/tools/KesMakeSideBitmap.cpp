@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
                  "// res/tools/KesMakeSideBitmap.cpp; regenerate rather than edit.\n"
                  "#include \"KesSideBitmap.h\"\n\n"
                  "// Aligned for the header fields that are read in place.\n"
-                 "extern alignas(4) const unsigned char kSideBitmap[] = {");
+                 "alignas(4) extern const unsigned char kSideBitmap[] = {");
     for (size_t i = 0; i < dib.size(); ++i)
         std::fprintf(out, "%s%u,", i % 16 ? " " : "\n    ", dib[i]);
     std::fprintf(out, "\n};\n\nextern const unsigned kSideBitmapSize = sizeof kSideBitmap;\n");
