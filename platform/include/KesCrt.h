@@ -39,7 +39,8 @@ int CompareNoCase(const char* a, const char* b);
 // A buffered file on a Windows path; mode as fopen's.
 FILE* OpenFile(const char* path, const char* mode);
 
-// The 24-character local-time text ("Sat Dec 12 22:18:31 2026") followed by "\n".
+// The 24-character local-time text ("Sat Dec 12 22:18:31 2026") followed by "\n",
+// in a per-thread buffer; empty when the time cannot be shown.
 const char* LocalTimeText(time_t when);
 
 }  // namespace crt

@@ -1,0 +1,106 @@
+// Making and removing directories, and the process's current directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "KesAnsiText.h"
+#include "KesHostFiles.h"
+#include "KesKernel32.h"
+#include "KesMachine.h"
+#include "KesMachinePaths.h"
+#include "KesTextResult.h"
+
+using namespace kes::kernel32;
+
+namespace {
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+// The Windows form of any path text the calls accept; host paths outside every drive have none.
+DWORD WindowsPathOf(LPCSTR text, WindowsPath& out) {
+    if (text != nullptr && IsHostAbsolute(text)) {
+        const std::string windows = kes::machine::ToWindows(ResolveHost(text).host);
+        return windows.empty() ? ERROR_PATH_NOT_FOUND : ParseWindowsPath(windows, out);
+    }
+    return text == nullptr ? ERROR_PATH_NOT_FOUND : ParseWindowsPath(text, out);
+}
+
+// The path is the current directory or one of the folders that hold it.
+bool HoldsCurrentDirectory(const WindowsPath& path) {
+    const WindowsPath current = CurrentDirectory();
+    if (current.drive != path.drive || current.parts.size() < path.parts.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < path.parts.size(); ++i) {
+        if (!EqualNoCaseAnsi(current.parts[i], path.parts[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes) {
+    const HostResolution resolved = ResolveHost(pathName);
+    if (resolved.error != ERROR_SUCCESS) {
+        return Fail(resolved.error);
+    }
+    if (mkdir(resolved.host.c_str(), 0777) != 0) {
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+    WindowsPath path;
+    if (const DWORD error = WindowsPathOf(pathName, path); error != ERROR_SUCCESS) {
+        return Fail(error);
+    }
+    if (path.parts.empty()) {
+        return Fail(ERROR_ACCESS_DENIED);  // a drive's root stays
+    }
+    const std::filesystem::path host = HostOf(path);
+    struct stat status {};
+    if (lstat(host.c_str(), &status) != 0) {
+        return Fail(errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return Fail(ERROR_DIRECTORY);
+    }
+    if (HoldsCurrentDirectory(path)) {
+        return Fail(ERROR_SHARING_VIOLATION);  // in use as the current directory
+    }
+    if (rmdir(host.c_str()) != 0) {
+        return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR pathName) {
+    WindowsPath path;
+    if (const DWORD error = WindowsPathOf(pathName, path); error != ERROR_SUCCESS) {
+        return Fail(error);
+    }
+    const std::filesystem::path host = HostOf(path);
+    struct stat status {};
+    if (stat(host.c_str(), &status) != 0) {
+        return Fail(errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return Fail(ERROR_DIRECTORY);
+    }
+    ChangeCurrentDirectory(path);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
+    return CopyTextResult(CurrentDirectory().Text(), buffer, bufferLength);
+}

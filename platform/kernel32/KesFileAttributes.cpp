@@ -1,0 +1,105 @@
+// File attributes and times. Of the attributes only read-only is kept, as the
+// owner's write permission of the host file; directories report DIRECTORY and
+// files ARCHIVE, as freshly written files do on Windows.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "KesHostFiles.h"
+#include "KesKernel32.h"
+#include "KesMachinePaths.h"
+
+using namespace kes::kernel32;
+
+namespace {
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsValidLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1601 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day <= days;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesA(LPCSTR fileName) {
+    const HostResolution resolved = ResolveHost(fileName);
+    struct stat status {};
+    DWORD error = resolved.error;
+    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+        SetLastError(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    return FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+}
+
+BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
+    const HostResolution resolved = ResolveHost(fileName);
+    struct stat status {};
+    DWORD error = resolved.error;
+    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+        return Fail(error);
+    }
+    // A directory's read-only mark means nothing to Windows either: it is accepted and not kept.
+    if (!S_ISDIR(status.st_mode)) {
+        const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+        mode_t mode = status.st_mode & 07777;
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            mode &= ~writable;
+        } else {
+            mode |= S_IWUSR;
+        }
+        if (chmod(resolved.host.c_str(), mode) != 0) {
+            return Fail(ErrorFromErrno(errno));
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                         WORD second) {
+    if (!IsValidLocalTime(year, month, day, hour, minute, second)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const HostResolution resolved = ResolveHost(fileName);
+    struct stat status {};
+    DWORD error = resolved.error;
+    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+        return Fail(error);
+    }
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    if (when == static_cast<std::time_t>(-1)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

@@ -1,0 +1,189 @@
+// Listing a folder's entries that match a name pattern with * and ?. The
+// entries are taken when the search starts: "." and ".." first (except in a
+// drive's root, as Windows lists them), the rest in case-insensitive order.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KesAnsiText.h"
+#include "KesHandleTable.h"
+#include "KesHostFiles.h"
+#include "KesKernel32.h"
+#include "KesMachine.h"
+#include "KesMachinePaths.h"
+#include "KesShortNames.h"
+
+using namespace kes::kernel32;
+
+namespace {
+
+class FindObject final : public KernelObject {
+public:
+    explicit FindObject(std::vector<WIN32_FIND_DATAA> found) : entries(std::move(found)) {}
+    const std::vector<WIN32_FIND_DATAA> entries;
+    size_t next = 1;
+};
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool MatchesFrom(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) {
+        return name.empty();
+    }
+    if (pattern.front() == '*') {
+        for (size_t skip = 0; skip <= name.size(); ++skip) {
+            if (MatchesFrom(pattern.substr(1), name.substr(skip))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (name.empty() || (pattern.front() != '?' && UpperAnsi(pattern.front()) != UpperAnsi(name.front()))) {
+        return false;
+    }
+    return MatchesFrom(pattern.substr(1), name.substr(1));
+}
+
+// As on Windows, a pattern ending in ".*" also takes names without an extension ("*.*" is everything).
+bool Matches(std::string_view pattern, std::string_view name) {
+    if (MatchesFrom(pattern, name)) {
+        return true;
+    }
+    const bool endsInAnyExtension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+    return endsInAnyExtension && name.find('.') == std::string_view::npos &&
+           MatchesFrom(pattern.substr(0, pattern.size() - 2), name);
+}
+
+void CopyName(char* target, size_t size, std::string_view name) {
+    std::memset(target, 0, size);
+    std::memcpy(target, name.data(), std::min(name.size(), size - 1));
+}
+
+bool Describe(const std::filesystem::path& host, std::string_view name, std::string_view shortName,
+              WIN32_FIND_DATAA& data) {
+    struct stat status {};
+    if (stat(host.c_str(), &status) != 0 || name.size() >= MAX_PATH) {
+        return false;  // a dangling link, or a name no Windows program could hold
+    }
+    data = {};
+    const bool directory = S_ISDIR(status.st_mode);
+    data.dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY
+                                      : FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    data.ftCreationTime = FileTimeOf(status.st_ctim);
+    data.ftLastAccessTime = FileTimeOf(status.st_atim);
+    data.ftLastWriteTime = FileTimeOf(status.st_mtim);
+    const auto size = directory ? 0 : static_cast<uint64_t>(status.st_size);
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    CopyName(data.cFileName, sizeof data.cFileName, name);
+    CopyName(data.cAlternateFileName, sizeof data.cAlternateFileName, shortName);
+    return true;
+}
+
+// The folder part of a pattern ("C:\dir\" of "C:\dir\*.txt") and its host folder.
+DWORD FolderOf(std::string_view folderText, std::filesystem::path& host, bool& isRoot) {
+    if (IsHostAbsolute(folderText)) {
+        host = ResolveHost(std::string(folderText).c_str()).host;
+        isRoot = host == host.root_path();
+        return ERROR_SUCCESS;
+    }
+    WindowsPath folder;
+    const DWORD error = ParseWindowsPath(folderText.empty() ? std::string_view(".") : folderText, folder);
+    if (error == ERROR_SUCCESS) {
+        host = HostOf(folder);
+        isRoot = folder.parts.empty();
+    }
+    return error;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
+    if (fileName == nullptr || findFileData == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const std::string_view text = fileName;
+    size_t split = text.find_last_of("\\/");
+    if (split == std::string_view::npos && text.size() >= 2 && text[1] == ':') {
+        split = 1;  // "X:*.txt" searches drive X's current folder
+    }
+    const std::string_view folderText = split == std::string_view::npos ? "" : text.substr(0, split + 1);
+    const std::string_view pattern = split == std::string_view::npos ? text : text.substr(split + 1);
+    if (pattern.empty()) {
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (pattern.find_first_of("<>:\"|") != std::string_view::npos) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+
+    std::filesystem::path folder;
+    bool isRoot = false;
+    if (const DWORD error = FolderOf(folderText, folder, isRoot); error != ERROR_SUCCESS) {
+        return Fail(error);
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
+
+    std::vector<WIN32_FIND_DATAA> found;
+    WIN32_FIND_DATAA data;
+    if (!isRoot) {
+        for (const char* dots : {".", ".."}) {
+            if (Matches(pattern, dots) && Describe(folder / dots, dots, "", data)) {
+                found.push_back(data);
+            }
+        }
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> names;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = kes::machine::AnsiFromUtf8(it->path().filename().native());
+        if (Matches(pattern, name)) {
+            names.emplace_back(std::move(name), it->path());
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return UpperAnsi(a.first) < UpperAnsi(b.first) || (UpperAnsi(a.first) == UpperAnsi(b.first) && a.first < b.first);
+    });
+    const auto shortNames = names.empty() ? std::map<std::string, std::string>{} : ShortNamesIn(folder);
+    for (const auto& [name, host] : names) {
+        const auto shortName = shortNames.find(UpperAnsi(name));
+        if (Describe(host, name, shortName == shortNames.end() ? "" : shortName->second, data)) {
+            found.push_back(data);
+        }
+    }
+    if (found.empty()) {
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+    *findFileData = found.front();
+    SetLastError(ERROR_SUCCESS);
+    return AddHandle(std::make_shared<FindObject>(std::move(found)));
+}
+
+BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData) {
+    const auto search = FindHandleOf<FindObject>(findFile);
+    if (!search || findFileData == nullptr) {
+        SetLastError(search ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (search->next >= search->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *findFileData = search->entries[search->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE findFile) {
+    if (!RemoveHandleOf<FindObject>(findFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,87 @@
+// GetShortPathNameA: every existing name of the path in its 8.3 form, the
+// path's own form (drive, separators, relative start) kept as written.
+#include <sys/stat.h>
+
+#include "KesAnsiText.h"
+#include "KesHostFiles.h"
+#include "KesKernel32.h"
+#include "KesMachine.h"
+#include "KesMachinePaths.h"
+#include "KesShortNames.h"
+#include "KesTextResult.h"
+
+using namespace kes::kernel32;
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The text of the path up to where its names start, and the folder it stands for.
+size_t StartOf(std::string_view path, WindowsPath& start, DWORD& error) {
+    size_t names = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        names = 2;
+    }
+    while (names < path.size() && IsSeparator(path[names])) {
+        ++names;
+    }
+    error = ParseWindowsPath(names == 0 ? std::string_view(".") : path.substr(0, names), start);
+    return names;
+}
+
+}  // namespace
+
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
+    if (longPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string_view path = longPath;
+    struct stat status {};
+    DWORD error = ERROR_SUCCESS;
+    if (IsHostAbsolute(path)) {
+        if (!StatHost(ResolveHost(longPath).host, status, error)) {
+            SetLastError(error);
+            return 0;
+        }
+        return CopyTextResult(path, shortPath, bufferLength);
+    }
+
+    WindowsPath current;
+    size_t pos = StartOf(path, current, error);
+    std::string result(path.substr(0, pos));
+    while (error == ERROR_SUCCESS && pos < path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) {
+            ++end;
+        }
+        const std::string_view name = path.substr(pos, end - pos);
+        WindowsPath next;
+        error = ParseWindowsPath(current.Text() + "\\" + std::string(name), next);
+        if (error == ERROR_SUCCESS && !next.parts.empty() && next.parts.size() > current.parts.size()) {
+            const std::filesystem::path folder = HostOf(current);
+            const std::filesystem::path entry = ChildNoCase(folder, next.parts.back());
+            if (!StatHost(entry, status, error)) {
+                break;
+            }
+            result += IsShortName(name) ? std::string(name)
+                                        : ShortNameOf(folder, kes::machine::AnsiFromUtf8(entry.filename().native()));
+        } else {
+            result += name;  // "." and ".." stay as written
+        }
+        current = next;
+        for (pos = end; pos < path.size() && IsSeparator(path[pos]); ++pos) {
+            result += path[pos];
+        }
+    }
+    if (error == ERROR_SUCCESS && !StatHost(HostOf(current), status, error)) {
+        error = error == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : error;
+    }
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return 0;
+    }
+    return CopyTextResult(result, shortPath, bufferLength);
+}
