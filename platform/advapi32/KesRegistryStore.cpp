@@ -98,10 +98,9 @@ LONG RegistryStore::Prepare(bool create) {
     if (const LONG result = Execute("PRAGMA synchronous=NORMAL"); result != ERROR_SUCCESS)
         return result;
 
-    SqliteStatement version(db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW)
-        return ResultFromSqlite(version.Status() != SQLITE_OK ? version.Status() : SQLITE_CORRUPT);
-    const int64_t found = version.ColumnInt(0);
+    int64_t found = 0;
+    if (const LONG result = ReadSchemaVersion(found); result != ERROR_SUCCESS)
+        return result;
     if (found == kSchemaVersion)
         return ERROR_SUCCESS;
     if (found != 0)
@@ -111,6 +110,15 @@ LONG RegistryStore::Prepare(bool create) {
     return Initialise();
 }
 
+LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
+    SqliteStatement read(db, "PRAGMA user_version");
+    const int step = read.Step();
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step == SQLITE_DONE ? SQLITE_CORRUPT : step);
+    version = read.ColumnInt(0);
+    return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::Initialise() {
     if (const LONG result = Execute("PRAGMA journal_mode=WAL"); result != ERROR_SUCCESS)
         return result;
@@ -118,12 +126,12 @@ LONG RegistryStore::Initialise() {
     if (transaction.Result() != ERROR_SUCCESS)
         return transaction.Result();
     // Another process may have set the store up while this one waited.
-    SqliteStatement version(db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW)
-        return ResultFromSqlite(version.Status());
-    if (version.ColumnInt(0) == kSchemaVersion)
+    int64_t found = 0;
+    if (const LONG result = ReadSchemaVersion(found); result != ERROR_SUCCESS)
+        return result;
+    if (found == kSchemaVersion)
         return transaction.Commit();
-    if (version.ColumnInt(0) != 0)
+    if (found != 0)
         return ERROR_REGISTRY_CORRUPT;
 
     if (const LONG result = Execute(kSchema); result != ERROR_SUCCESS)

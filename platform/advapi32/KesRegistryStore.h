@@ -69,6 +69,7 @@ public:
 private:
     explicit RegistryStore(sqlite3* connection) : db(connection) {}
     LONG Prepare(bool create);
+    LONG ReadSchemaVersion(int64_t& version);
     LONG Initialise();
     LONG Execute(const char* sql);
     LONG Touch(KeyId key);

@@ -1,0 +1,124 @@
+// Several processes share one machine's store: what one writes the next
+// reads, a writer waits for another's lock instead of failing, readers are
+// not held up by a writer, and a damaged store is refused, not replaced.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "KesRegistryStore.h"
+#include "KesRegistryTestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Runs body in a child process; its return value is the exit status.
+template <typename Body>
+pid_t Spawn(Body body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    return child;
+}
+
+int ExitStatus(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class RegistryProcesses : public KesTestMachine {};
+
+TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheNext) {
+    const pid_t writer = Spawn([] {
+        return WriteMachineText("SOFTWARE\\Shared", "From", "child") == ERROR_SUCCESS ? 0 : 1;
+    });
+    ASSERT_EQ(ExitStatus(writer), 0);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "From"), (StoredValue{REG_SZ, "child\0"s}));
+
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "From", "parent"), ERROR_SUCCESS);
+    const pid_t reader = Spawn([] {
+        const auto value = ReadMachineValue("SOFTWARE\\Shared", "From");
+        return value == StoredValue{REG_SZ, "parent\0"s} ? 0 : 1;
+    });
+    EXPECT_EQ(ExitStatus(reader), 0);
+}
+
+// The child takes the store's write lock, tells the parent, holds the lock a
+// while, and says "released" on the pipe just before it lets go.
+TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Before", "x"), ERROR_SUCCESS);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string store = kes::registry::StorePath().string();
+    const pid_t holder = Spawn([&] {
+        close(pipeEnds[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(store.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 1;
+        if (write(pipeEnds[1], "L", 1) != 1)
+            return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (write(pipeEnds[1], "R", 1) != 1)
+            return 3;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    });
+    close(pipeEnds[1]);
+    char signal = 0;
+    ASSERT_EQ(read(pipeEnds[0], &signal, 1), 1);
+    ASSERT_EQ(signal, 'L');
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+
+    // Reading goes on while the lock is held.
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Before"), (StoredValue{REG_SZ, "x\0"s}));
+    EXPECT_EQ(read(pipeEnds[0], &signal, 1), -1) << "the reader waited for the writer";
+
+    EXPECT_EQ(WriteMachineText("SOFTWARE\\Shared", "After", "y"), ERROR_SUCCESS);
+    EXPECT_EQ(read(pipeEnds[0], &signal, 1), 1) << "the write went ahead under the lock";
+    EXPECT_EQ(signal, 'R');
+    close(pipeEnds[0]);
+    EXPECT_EQ(ExitStatus(holder), 0);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "y\0"s}));
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Before"), (StoredValue{REG_SZ, "x\0"s}));
+}
+
+TEST_F(RegistryProcesses, DamagedStoreIsRefusedAndKept) {
+    const std::string garbage(4096, '\x5A');
+    KesWriteHostFile(kes::registry::StorePath(), garbage);
+
+    HKEY key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x5EED));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key),
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_REGISTRY_CORRUPT);
+    const BYTE one[] = "1";
+    EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "V", 0, REG_SZ, one, sizeof one),
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(KesReadHostFile(kes::registry::StorePath()), garbage);
+}
+
+// A handle keeps to the machine it was opened on; when that machine's store
+// is gone, its keys are reported deleted rather than recreated.
+TEST_F(RegistryProcesses, HandleOutlivingItsStoreReportsTheKeyDeleted) {
+    ScopedKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key.key, nullptr),
+              ERROR_SUCCESS);
+    const auto store = kes::registry::StorePath();
+    std::filesystem::remove(store);
+    const BYTE one[] = "1";
+    EXPECT_EQ(RegSetValueExA(key.key, "V", 0, REG_SZ, one, sizeof one), ERROR_KEY_DELETED);
+    EXPECT_FALSE(std::filesystem::exists(store));
+}
+
+}  // namespace
