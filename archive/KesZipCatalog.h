@@ -1,0 +1,68 @@
+// What was parsed of one archive's central directory: the listing records,
+// where each entry sits in the directory, and a name index. It is kept for
+// the next listing of the same, unchanged archive.
+#pragma once
+
+#include <minizip/unzip.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "KesZipListing.h"
+
+class KesZipFileStream;
+
+// What tells an unchanged archive from a rewritten one without reading it all.
+struct KesZipIdentity {
+    std::string path;
+    uint64_t size = 0;
+    uint64_t lastWrite = 0;
+    uint64_t entryCount = 0;
+    uint64_t directoryOffset = 0;
+    uint32_t commentLength = 0;
+
+    bool operator==(const KesZipIdentity&) const = default;
+};
+
+// Facts of an entry the listing record does not carry.
+struct KesZipEntryPlace {
+    unz64_file_pos position;  // in the central directory
+    uint32_t crc;
+    uint16_t flags;
+};
+
+class KesZipCatalog {
+public:
+    // Reads the whole central directory; null when it is damaged.
+    static std::shared_ptr<const KesZipCatalog> Read(unzFile zip, KesZipFileStream& stream,
+                                                     const KesZipIdentity& identity);
+
+    const KesZipIdentity& Identity() const { return identity; }
+    int32_t Count() const { return static_cast<int32_t>(places.size()); }
+    const KesZipEntry* Entries() const { return entries.data(); }
+    const KesZipEntryPlace& Place(int32_t at) const { return places[static_cast<size_t>(at)]; }
+    const std::vector<int16_t>& ListedMarks() const { return listedMarks; }
+    int32_t Find(std::string_view name) const;
+
+private:
+    struct FoldedHash {
+        size_t operator()(std::string_view text) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    KesZipIdentity identity;
+    std::vector<KesZipEntry> entries;  // then the terminator
+    std::vector<KesZipEntryPlace> places;
+    std::vector<int16_t> listedMarks;
+    std::vector<std::unique_ptr<char[]>> texts;
+    std::unordered_map<std::string_view, int32_t, FoldedHash, FoldedEqual> index;
+};
+
+// Folds ASCII letters only; other bytes stay as they are.
+inline char KesZipFoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

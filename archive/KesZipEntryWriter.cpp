@@ -1,0 +1,141 @@
+#include "KesZipEntryWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KesCrt.h"
+#include "KesKernel32.h"
+#include "KesZipEntryPath.h"
+#include "KesZipMessagePump.h"
+
+namespace {
+
+constexpr uint32_t kBlockSize = 256 * 1024;
+constexpr int kTemporaryNameAttempts = 64;
+
+thread_local std::unique_ptr<uint8_t[]> block;
+
+bool IsDirectory(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Makes each missing folder of the entry's path, one level at a time.
+bool MakeFolders(const std::vector<std::string>& folders) {
+    for (size_t level = 1; level <= folders.size(); ++level) {
+        const std::string folder = KesZipJoin(folders, level);
+        if (crt::MakeDirectory(folder.c_str()) != 0 && !IsDirectory(folder)) return false;
+    }
+    return true;
+}
+
+// A new, empty file beside the target, opened for writing; the name goes to name.
+HANDLE CreateTemporaryFile(const std::string& folder, std::string& name) {
+    static unsigned counter;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP", (counter++ + GetCurrentThreadId()) & 0xFFFF);
+        name = folder.empty() ? leaf : folder + '\\' + leaf;
+        const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool IsValidDate(const KesZipEntry& entry) {
+    return entry.month >= 1 && entry.month <= 12 && entry.day >= 1 && entry.day <= 31 && entry.hour < 24 &&
+           entry.minute < 60 && entry.second < 60;
+}
+
+DWORD AttributesOf(const KesZipEntry& entry) {
+    DWORD attributes = 0;
+    if (entry.readOnly) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (entry.hidden) attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (entry.system) attributes |= FILE_ATTRIBUTE_SYSTEM;
+    if (entry.archive) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The central directory record at the remembered place must still be the one listed.
+bool StillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place) {
+    unz64_file_pos position = place.position;
+    unz_file_info64 info{};
+    char name[0x10000];
+    return unzGoToFilePos64(zip, &position) == UNZ_OK &&
+           unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+           std::strcmp(name, entry.name) == 0 && info.crc == place.crc &&
+           info.uncompressed_size == static_cast<uint64_t>(entry.size) &&
+           info.compressed_size == static_cast<uint64_t>(entry.compressedSize) && info.flag == place.flags;
+}
+
+// Copies the open entry into file; a KesZipStatus.
+int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
+    if (!block) block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    uint64_t total = 0;
+    for (;;) {
+        const int got = unzReadCurrentFile(zip, block.get(), kBlockSize);
+        if (got < 0) return got == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+        if (got == 0) break;
+        DWORD written = 0;
+        if (!WriteFile(file, block.get(), static_cast<DWORD>(got), &written, nullptr) ||
+            written != static_cast<DWORD>(got))
+            return KesZipErrorWrite;
+        total += static_cast<uint64_t>(got);
+        KesZipLetMessagesThrough();
+    }
+    // The library stops at the declared size but not when the data ends early.
+    if (total != static_cast<uint64_t>(entry.size)) return KesZipErrorSize;
+    return KesZipOk;
+}
+
+int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPath& path) {
+    const std::string folder = KesZipJoin(path.folders, path.folders.size());
+    const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
+    const DWORD existing = GetFileAttributesA(target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return KesZipErrorCreate;
+
+    const int opened = unzOpenCurrentFile(zip);
+    if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+    std::string temporary;
+    const HANDLE file = CreateTemporaryFile(folder, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        unzCloseCurrentFile(zip);
+        return KesZipErrorCreate;
+    }
+
+    int32_t status = CopyData(zip, file, entry);
+    const int closed = unzCloseCurrentFile(zip);
+    if (status == KesZipOk && closed == UNZ_CRCERROR) status = KesZipErrorCrc;
+    if (status == KesZipOk && closed != UNZ_OK) status = KesZipErrorData;
+    if (!CloseHandle(file) && status == KesZipOk) status = KesZipErrorWrite;
+    if (status == KesZipOk && IsValidDate(entry) &&
+        !KesSetFileLocalTime(temporary.c_str(), static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
+                             static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
+                             static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
+        status = KesZipErrorWrite;
+    if (status == KesZipOk && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        status = KesZipErrorCreate;
+    if (status != KesZipOk) {
+        DeleteFileA(temporary.c_str());
+        return status;
+    }
+    return SetFileAttributesA(target.c_str(), AttributesOf(entry)) ? KesZipOk : KesZipErrorCreate;
+}
+
+}  // namespace
+
+int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
+        return KesZipErrorUnsafeName;
+    if (!MakeFolders(path.folders)) return KesZipErrorCreate;
+    if (path.file.empty()) return KesZipOk;
+    if (!StillListed(zip, entry, place)) return KesZipErrorArchive;
+    return WriteFileEntry(zip, entry, path);
+}

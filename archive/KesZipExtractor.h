@@ -1,0 +1,22 @@
+// Takes one named entry of the installation's ZIP archive into a directory.
+#pragma once
+
+#include <cstdint>
+
+#include "KesString.h"
+#include "KesZipListing.h"
+
+class KesZipExtractor {
+public:
+    // Extracts the first entry whose name equals name (ASCII letters folded)
+    // into directory, which is created when missing and left as the current
+    // directory. False when the archive cannot be read, the entry is missing,
+    // or its extraction failed.
+    bool ExtractEntry(const char* name, const char* directory, bool stripPaths);
+
+    // Sets the mark of every record before the terminator.
+    static void SetAllMarks(KesZipListing* listing, bool mark);
+
+    int32_t iLastResult = 0;  // status of the last extraction that got that far
+    KesString strArchivePath;
+};

@@ -1,0 +1,49 @@
+// minizip's file functions over kernel32 handles, with a read-ahead that
+// starts small after every jump (headers) and doubles while reading goes on
+// in order (entry data), up to 256 KiB.
+#pragma once
+
+#include <minizip/ioapi.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "KesWin32Types.h"
+
+class KesZipFileStream {
+public:
+    static constexpr uint32_t kMaxReadAhead = 256 * 1024;
+
+    // Opens path for reading; null when it cannot be opened.
+    static KesZipFileStream* Open(const char* path);
+    ~KesZipFileStream();
+    KesZipFileStream(const KesZipFileStream&) = delete;
+    KesZipFileStream& operator=(const KesZipFileStream&) = delete;
+
+    // Reads up to length bytes at the current position; fewer at the end or on error.
+    uint32_t Read(void* out, uint32_t length);
+    bool Seek(int64_t offset, int origin);
+    uint64_t Tell() const { return position; }
+    uint64_t Size() const { return size; }
+    bool Failed() const { return failed; }
+
+    // Reads exactly length bytes at offset without moving the current position.
+    bool ReadAt(uint64_t offset, void* out, uint32_t length);
+
+    // The function table for unzOpen2_64; the stream it opens goes to opened.
+    static zlib_filefunc64_def Functions(KesZipFileStream** opened);
+
+private:
+    KesZipFileStream(HANDLE file, uint64_t fileSize);
+    bool Fill();
+
+    HANDLE handle;
+    uint64_t size;
+    uint64_t position = 0;
+    uint64_t hostPosition = 0;
+    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t bufferStart = 0;
+    uint32_t bufferLength = 0;
+    uint32_t readAhead;
+    bool failed = false;
+};

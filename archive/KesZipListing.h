@@ -1,0 +1,58 @@
+// The archive reader's interface: list an archive's central directory, mark
+// entries, extract the marked ones into the current directory, release the
+// listing. An adapter over minizip that reads through our own file layer.
+#pragma once
+
+#include <cstdint>
+
+struct KesZipArchive;  // the reader's open archive
+
+// One record per entry, in directory order, then one terminator record.
+struct KesZipEntry {
+    const char* name;     // as stored; in the terminator: the archive path
+    const char* comment;  // "" when none; in the terminator: the archive comment
+    int64_t compressedSize;
+    int64_t position;  // of the entry's local header
+    int64_t size;      // uncompressed; -1 marks the terminator
+    uint32_t checksum;  // complement of the stored CRC-32
+    int16_t encrypted;  // -1 when general-purpose flag bit 0 is set
+    int16_t month, day, year, hour, minute, second;  // local time, seconds even
+    int8_t readOnly, archive, system, hidden, directory;  // 0 or -1
+    uint8_t level;  // 0 Stored; Deflated: 1 normal, 2 maximum, 3 fast, 4 super fast
+};
+
+// The marks live apart from the records, one per record before the terminator,
+// so that clearing them all is one pass over a small array.
+struct KesZipListing {
+    const KesZipEntry* entries;
+    int16_t* marks;  // 1 = extract, 0 = leave
+    KesZipArchive* archive;
+};
+
+// Statuses: 0 success, negative failure.
+enum KesZipStatus : int32_t {
+    KesZipOk = 0,
+    KesZipErrorArchive = -1,     // unreadable or damaged archive, or changed since listed
+    KesZipErrorUnsafeName = -2,  // absolute, drive letter, climbs out, or not a valid name
+    KesZipErrorCreate = -3,      // the file or a directory cannot be created or replaced
+    KesZipErrorData = -4,        // damaged compressed data or an unsupported method
+    KesZipErrorCrc = -5,         // CRC-32 mismatch
+    KesZipErrorSize = -6,        // fewer bytes than declared
+    KesZipErrorWrite = -7,       // writing the file failed
+};
+
+// The listing, or null when the archive cannot be read; count and status may be null.
+KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status);
+
+// The number of records before the terminator.
+int32_t ListingCount(const KesZipListing* listing);
+
+// The index of the first record in directory order whose name equals name with
+// ASCII letters folded; -1 when there is none. Not a linear scan.
+int32_t FindEntry(const KesZipListing* listing, const char* name);
+
+// Extracts every marked, unencrypted entry into the current directory (with
+// stripPaths, without the entry's directory part). Stops at the first failure.
+int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
+
+void FreeListing(KesZipListing* listing);
