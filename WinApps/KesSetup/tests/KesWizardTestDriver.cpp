@@ -34,6 +34,7 @@ bool KesWizardTestDriver::BrowseForFolder(HWND, const std::string&, KesFolderCho
 }
 
 bool KesWizardTestDriver::WaitForInput(HWND modalWindow) {
+    ++waits;
     if (actions.empty())
         return false;
     Action next = std::move(actions.front());
@@ -45,9 +46,11 @@ bool KesWizardTestDriver::WaitForInput(HWND modalWindow) {
 void KesWizardTestDriver::PollInput() {
     if (pollActions.empty())
         return;
+    // Taken out while it runs: acting may pump messages again.
     auto next = std::move(pollActions.front());
     pollActions.pop_front();
-    next();
+    if (!next())
+        pollActions.push_front(std::move(next));
 }
 
 void KesWizardTest::SetUp() {

@@ -25,8 +25,9 @@ public:
     // What the user does each time a modal window waits for input; when the
     // queue runs dry the user has gone away and the modal loop ends.
     std::deque<Action> actions;
-    // Done once when the program next empties its queue without waiting.
-    std::deque<std::function<void()>> pollActions;
+    // Tried each time the program empties its queue without waiting; the
+    // first one leaves the queue once it returns true (it has acted).
+    std::deque<std::function<bool()>> pollActions;
     // Buttons chosen in message boxes, in order; IDOK (or IDYES) when empty.
     std::deque<int> boxAnswers;
     // Folders chosen in the browser; nullopt cancels it. Cancels when empty.
@@ -34,6 +35,8 @@ public:
 
     std::vector<Box> boxes;
     int browses = 0;
+    // Times a modal window (the wizard, a dialog) waited for the user.
+    int waits = 0;
     std::vector<std::pair<HWND, KesImage>> images;
 
     void WindowCreated(HWND) override {}

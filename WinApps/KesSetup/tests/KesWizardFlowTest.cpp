@@ -1,0 +1,251 @@
+// The wizard as the user meets it: texts and buttons of each page, and where
+// Next, Back, Finish, Cancel and the close box lead.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KesSetup.h"
+#include "KesTestPackage.h"
+#include "KesWizardTestDriver.h"
+
+namespace {
+
+constexpr int kBack = KES_IDC_WIZARD_BACK;
+constexpr int kNext = KES_IDC_WIZARD_NEXT;
+constexpr int kFinish = KES_IDC_WIZARD_FINISH;
+
+// The wizard of the running setup.
+HWND SheetWindow() {
+    return static_cast<KesSetup*>(KesGetApp())->sheet.GetSheetWindow();
+}
+
+struct PageView {
+    std::string caption;
+    std::string title;
+    std::string productText;
+    std::string back, next, finish, cancel;
+};
+
+PageView Look(HWND sheet) {
+    HWND page = KesCurrentPage(sheet);
+    char caption[256] = {};
+    GetWindowTextA(sheet, caption, sizeof caption);
+    return {caption,
+            KesControlText(page, 1020),
+            KesControlText(page, 1015),
+            KesButtonState(sheet, kBack),
+            KesButtonState(sheet, kNext),
+            KesButtonState(sheet, kFinish),
+            KesButtonState(sheet, IDCANCEL)};
+}
+
+class KesWizardFlowTest : public KesWizardTest {
+protected:
+    void WriteScreensaver(const std::string& product, const std::string& zipName = "saver.scr") {
+        KesTestDescription description;
+        description.productName = product;
+        description.files = {{"saver.scr", 1, 1}};
+        KesWriteHostFile(Host("C:\\disk\\setup.exe"),
+                         KesPackageBytes(KesDescriptionBytes(description),
+                                         KesStoredZip({{zipName, "screensaver"}})));
+    }
+
+    void WriteAnimation(const std::string& destination = "") {
+        KesTestDescription description;
+        description.productName = "Sample Show";
+        description.destination = destination;
+        description.files = {{"Sample.exe", 0, 2}, {"frames.dat", 0, 0}};
+        KesWriteHostFile(Host("C:\\disk\\setup.exe"),
+                         KesPackageBytes(KesDescriptionBytes(description),
+                                         KesStoredZip({{"Sample.exe", "program"},
+                                                       {"frames.dat", "frames"}})));
+    }
+
+    void Run() {
+        char path[] = "C:\\disk\\setup.exe";
+        EXPECT_EQ(0, WinMain(GetModuleHandleA(nullptr), nullptr, path, SW_SHOWNORMAL));
+    }
+
+    // Looks at the page, then does something to it.
+    void Then(std::vector<PageView>& seen, std::function<void(HWND sheet)> act) {
+        driver->actions.push_back([&seen, act](HWND sheet) {
+            seen.push_back(Look(sheet));
+            act(sheet);
+        });
+    }
+
+    static std::function<void(HWND)> Click(int id) {
+        return [id](HWND sheet) { KesClick(sheet, id); };
+    }
+};
+
+}  // namespace
+
+TEST_F(KesWizardFlowTest, ScreensaverInstallsFromTheWelcomePageAndFinishes) {
+    WriteScreensaver("Sample Saver");
+    std::vector<PageView> seen;
+    Then(seen, Click(kNext));
+    bool finishBoxTicked = false;
+    Then(seen, [&](HWND sheet) {
+        finishBoxTicked = IsDlgButtonChecked(KesCurrentPage(sheet), 1018) == BST_CHECKED;
+        EXPECT_EQ("Set this screensaver as the current Windows screensaver.",
+                  KesControlText(KesCurrentPage(sheet), 1018));
+        KesClick(sheet, kFinish);
+    });
+    std::vector<PageView> progress;
+    driver->pollActions.push_back([&] {
+        HWND sheet = SheetWindow();
+        if (KesControlText(KesCurrentPage(sheet), 1020) != "Installing")
+            return false;
+        progress.push_back(Look(sheet));
+        return true;
+    });
+    Run();
+
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("Sample Saver", seen[0].caption);
+    EXPECT_EQ("Screensaver Installation", seen[0].title);
+    EXPECT_EQ("Sample Saver\n", seen[0].productText);
+    EXPECT_EQ((std::vector<std::string>{"disabled", "enabled", "hidden", "enabled"}),
+              (std::vector<std::string>{seen[0].back, seen[0].next, seen[0].finish,
+                                        seen[0].cancel}));
+    ASSERT_EQ(1u, progress.size());
+    EXPECT_EQ((std::vector<std::string>{"disabled", "disabled", "hidden", "enabled"}),
+              (std::vector<std::string>{progress[0].back, progress[0].next, progress[0].finish,
+                                        progress[0].cancel}));
+    EXPECT_EQ("Installation Complete", seen[1].title);
+    EXPECT_EQ("Sample Saver screensaver has been installed successfully.", seen[1].productText);
+    EXPECT_EQ((std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
+              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
+                                        seen[1].cancel}));
+    EXPECT_TRUE(finishBoxTicked);
+    EXPECT_TRUE(driver->boxes.empty());
+    EXPECT_EQ("screensaver", KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")));
+}
+
+TEST_F(KesWizardFlowTest, AProductNameWithPercentSignsIsShownAsItIs) {
+    WriteScreensaver("100% %s %d Saver");
+    std::vector<PageView> seen;
+    Then(seen, Click(kNext));
+    Then(seen, [](HWND sheet) { KesCloseBox(sheet); });
+    Run();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("100% %s %d Saver", seen[0].caption);
+    EXPECT_EQ("100% %s %d Saver\n", seen[0].productText);
+    EXPECT_EQ("100% %s %d Saver screensaver has been installed successfully.",
+              seen[1].productText);
+}
+
+TEST_F(KesWizardFlowTest, CancelOnTheProgressPageStopsTheCopyAndTheWizardStays) {
+    WriteScreensaver("Sample Saver");
+    std::vector<PageView> seen;
+    Then(seen, Click(kNext));
+    Then(seen, Click(kFinish));
+    driver->pollActions.push_back([] {
+        HWND sheet = SheetWindow();
+        if (KesControlText(KesCurrentPage(sheet), 1020) != "Installing")
+            return false;
+        KesClick(sheet, IDCANCEL);
+        return true;
+    });
+    Run();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("Installation Failed", seen[1].title);
+    EXPECT_EQ((std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
+              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
+                                        seen[1].cancel}));
+    ASSERT_EQ(1u, driver->boxes.size());
+    EXPECT_EQ("Installation is corrupt.", driver->boxes[0].text);
+    EXPECT_TRUE(KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")).empty());
+}
+
+TEST_F(KesWizardFlowTest, AFailedInstallationEndsOnTheFailedPage) {
+    WriteScreensaver("Sample Saver", "other.scr");
+    std::vector<PageView> seen;
+    Then(seen, Click(kNext));
+    Then(seen, Click(kFinish));
+    Run();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("Installation Failed", seen[1].title);
+    ASSERT_EQ(1u, driver->boxes.size());
+    EXPECT_EQ("Cannot extract saver.scr. Installation is corrupt.", driver->boxes[0].text);
+}
+
+TEST_F(KesWizardFlowTest, TheCloseBoxOnTheWelcomePageEndsWithoutInstalling) {
+    WriteScreensaver("Sample Saver");
+    std::vector<PageView> seen;
+    Then(seen, [](HWND sheet) { KesCloseBox(sheet); });
+    Run();
+    EXPECT_EQ(1u, seen.size());
+    EXPECT_EQ(1, driver->waits);
+    EXPECT_TRUE(KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")).empty());
+}
+
+TEST_F(KesWizardFlowTest, AnimationChoosesItsDestinationAndGoesBackAndForth) {
+    WriteAnimation();
+    std::vector<PageView> seen;
+    std::vector<std::string> edits;
+    auto edit = [&](HWND sheet) { edits.push_back(KesControlText(KesCurrentPage(sheet), 1013)); };
+    Then(seen, Click(kNext));                                                  // welcome
+    Then(seen, [&](HWND sheet) { edit(sheet); KesClick(sheet, kBack); });     // destination
+    Then(seen, Click(kNext));                                                  // welcome again
+    Then(seen, [&](HWND sheet) {                                               // destination
+        edit(sheet);
+        SetDlgItemTextA(KesCurrentPage(sheet), 1013, "");
+        KesClick(sheet, kNext);
+    });
+    Then(seen, [&](HWND sheet) {  // still there: an empty path is no destination
+        SetDlgItemTextA(KesCurrentPage(sheet), 1013, "C:\\Shows\\Sample Show");
+        KesClick(sheet, kNext);
+    });
+    std::string launchText;
+    Then(seen, [&](HWND sheet) {  // finished
+        launchText = KesControlText(KesCurrentPage(sheet), 1018);
+        KesClick(sheet, IDCANCEL);
+    });
+    Run();
+
+    ASSERT_EQ(6u, seen.size());
+    EXPECT_EQ("Animation Installation", seen[0].title);
+    EXPECT_EQ("Sample Show\n", seen[0].productText);
+    EXPECT_EQ("Select Destination", seen[1].title);
+    EXPECT_EQ((std::vector<std::string>{"enabled", "enabled", "hidden", "enabled"}),
+              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
+                                        seen[1].cancel}));
+    EXPECT_EQ("Animation Installation", seen[2].title);
+    EXPECT_EQ("Select Destination", seen[3].title);
+    EXPECT_EQ("Select Destination", seen[4].title);
+    EXPECT_EQ((std::vector<std::string>{"C:\\Program Files\\Sample Show",
+                                        "C:\\Program Files\\Sample Show"}),
+              edits);
+    EXPECT_EQ("Installation Complete", seen[5].title);
+    EXPECT_EQ("Sample Show animation has been installed successfully.", seen[5].productText);
+    EXPECT_EQ("Launch the program.", launchText);
+    EXPECT_TRUE(driver->boxes.empty());
+    EXPECT_EQ("program", KesReadHostFile(Host("C:\\Shows\\Sample Show\\Sample.exe")));
+    EXPECT_EQ("frames", KesReadHostFile(Host("C:\\Shows\\Sample Show\\frames.dat")));
+}
+
+TEST_F(KesWizardFlowTest, DestinationFromTheDescriptionAndFromTheBrowser) {
+    WriteAnimation("D:\\Given");
+    driver->folderChoices.push_back(KesFolderChoice{"C:\\Picked", "Picked"});
+    driver->folderChoices.push_back(std::nullopt);
+    std::vector<PageView> seen;
+    std::vector<std::string> edits;
+    auto browse = [&](HWND sheet) {
+        HWND page = KesCurrentPage(sheet);
+        edits.push_back(KesControlText(page, 1013));
+        KesClick(page, 1014);
+    };
+    Then(seen, Click(kNext));
+    Then(seen, browse);  // chooses C:\Picked
+    Then(seen, browse);  // cancels the browser
+    Then(seen, [&](HWND sheet) {
+        edits.push_back(KesControlText(KesCurrentPage(sheet), 1013));
+        KesCloseBox(sheet);
+    });
+    Run();
+    EXPECT_EQ((std::vector<std::string>{"D:\\Given", "C:\\Picked", "C:\\Picked"}), edits);
+    EXPECT_EQ(2, driver->browses);
+}
