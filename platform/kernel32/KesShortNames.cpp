@@ -1,11 +1,7 @@
 #include "KesShortNames.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
-#include <tuple>
 #include <vector>
 
 #include "KesAnsiText.h"
@@ -48,32 +44,15 @@ std::string Candidate(std::string_view ansiName, unsigned number) {
     return shortName;
 }
 
-struct Entry {
-    struct timespec born;
-    std::string ansiName;
-};
-
-// Birth time where the host file system records it, else the last change.
-struct timespec BirthOf(const std::filesystem::path& path) {
-    struct statx status {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &status) != 0) {
-        return {0, 0};
-    }
-    const struct statx_timestamp& time = (status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_ctime;
-    return {time.tv_sec, static_cast<long>(time.tv_nsec)};
-}
-
-std::vector<Entry> EntriesInCreationOrder(const std::filesystem::path& folder) {
-    std::vector<Entry> entries;
+// Windows-1252 names of a host folder's entries, in byte order.
+std::vector<std::string> EntryNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back({BirthOf(it->path()), machine::AnsiFromUtf8(it->path().filename().native())});
+        names.push_back(machine::AnsiFromUtf8(it->path().filename().native()));
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.born.tv_sec, a.born.tv_nsec, a.ansiName) <
-               std::tie(b.born.tv_sec, b.born.tv_nsec, b.ansiName);
-    });
-    return entries;
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -94,26 +73,25 @@ bool IsShortName(std::string_view ansiName) {
 }
 
 std::map<std::string, std::string> ShortNamesIn(const std::filesystem::path& folder) {
-    const std::vector<Entry> entries = EntriesInCreationOrder(folder);
+    const std::vector<std::string> names = EntryNames(folder);
     std::set<std::string> taken;
-    for (const Entry& entry : entries) {
-        if (IsShortName(entry.ansiName)) {
-            taken.insert(UpperAnsi(entry.ansiName));
+    for (const std::string& name : names) {
+        if (IsShortName(name)) {
+            taken.insert(UpperAnsi(name));
         }
     }
-    // Earlier entries took their numbers first.
     std::map<std::string, std::string> shortNames;
-    for (const Entry& entry : entries) {
-        if (IsShortName(entry.ansiName)) {
+    for (const std::string& name : names) {
+        if (IsShortName(name)) {
             continue;
         }
         unsigned number = 1;
-        while (taken.count(Candidate(entry.ansiName, number)) != 0) {
+        while (taken.count(Candidate(name, number)) != 0) {
             ++number;
         }
-        const std::string shortName = Candidate(entry.ansiName, number);
+        const std::string shortName = Candidate(name, number);
         taken.insert(shortName);
-        shortNames.emplace(UpperAnsi(entry.ansiName), shortName);
+        shortNames.emplace(UpperAnsi(name), shortName);
     }
     return shortNames;
 }

@@ -2,8 +2,9 @@
 // 8.3 already: upper case, spaces and extra dots dropped, characters that a
 // short name cannot hold replaced by '_', the first six characters and "~N"
 // with N the smallest number no other entry of the folder uses, and at most
-// three characters of extension. Entries get their numbers in the order they
-// were created, as Windows hands them out.
+// three characters of extension. Entries get their numbers in name order, so a
+// short name depends only on what the folder holds (the host keeps no record
+// of the order in which Windows would have handed the numbers out).
 #pragma once
 
 #include <filesystem>

@@ -1,0 +1,152 @@
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "KesKernel32.h"
+#include "KesTestMachine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kSentinel = 0xDEADBEEF;
+
+void MakeReadOnly(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+}  // namespace
+
+class FileOperations : public KesTestMachine {};
+
+TEST_F(FileOperations, DeleteFileKeepsReadOnlyFilesAndFolders) {
+    KesWriteHostFile(Host("C:\\gone.txt"), "x");
+    KesWriteHostFile(Host("C:\\kept.txt"), "kept");
+    MakeReadOnly(Host("C:\\kept.txt"));
+    struct Case {
+        const char* name;
+        BOOL result;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"c:\\GONE.txt", TRUE, ERROR_SUCCESS},
+        {"C:\\gone.txt", FALSE, ERROR_FILE_NOT_FOUND},
+        {"C:\\nowhere\\gone.txt", FALSE, ERROR_PATH_NOT_FOUND},
+        {"C:\\kept.txt", FALSE, ERROR_ACCESS_DENIED},
+        {"C:\\WINDOWS", FALSE, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(kSentinel);
+        EXPECT_EQ(DeleteFileA(c.name), c.result);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(KesReadHostFile(Host("C:\\kept.txt")), "kept");
+    EXPECT_TRUE(fs::is_directory(Host("C:\\WINDOWS")));
+}
+
+TEST_F(FileOperations, CopyFileHonoursFailIfExistsAndReadOnlyTargets) {
+    KesWriteHostFile(Host("C:\\source.scr"), "new content");
+    KesWriteHostFile(Host("C:\\WINDOWS\\old.scr"), "old");
+    KesWriteHostFile(Host("C:\\WINDOWS\\locked.scr"), "locked");
+    MakeReadOnly(Host("C:\\WINDOWS\\locked.scr"));
+
+    EXPECT_FALSE(CopyFileA("C:\\source.scr", "C:\\windows\\OLD.SCR", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(KesReadHostFile(Host("C:\\WINDOWS\\old.scr")), "old");
+
+    EXPECT_TRUE(CopyFileA("C:\\source.scr", "C:\\windows\\OLD.SCR", FALSE));
+    EXPECT_EQ(KesReadHostFile(Host("C:\\WINDOWS\\old.scr")), "new content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\WINDOWS")), fs::directory_iterator()), 4)
+        << "no second entry and no leftover temporary";
+
+    EXPECT_FALSE(CopyFileA("C:\\source.scr", "C:\\WINDOWS\\locked.scr", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(KesReadHostFile(Host("C:\\WINDOWS\\locked.scr")), "locked");
+
+    EXPECT_TRUE(CopyFileA("C:\\source.scr", "C:\\WINDOWS\\fresh.scr", TRUE));
+    EXPECT_EQ(KesReadHostFile(Host("C:\\WINDOWS\\fresh.scr")), "new content");
+}
+
+TEST_F(FileOperations, CopyFileErrors) {
+    KesWriteHostFile(Host("C:\\source.scr"), "content");
+    struct Case {
+        const char* from;
+        const char* to;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"C:\\missing.scr", "C:\\copy.scr", ERROR_FILE_NOT_FOUND},
+        {"C:\\WINDOWS", "C:\\copy.scr", ERROR_ACCESS_DENIED},
+        {"C:\\source.scr", "C:\\nowhere\\copy.scr", ERROR_PATH_NOT_FOUND},
+        {"C:\\source.scr", "C:\\WINDOWS", ERROR_ACCESS_DENIED},
+        {"C:\\source.scr", "c:\\SOURCE.SCR", ERROR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        SetLastError(kSentinel);
+        EXPECT_FALSE(CopyFileA(c.from, c.to, FALSE));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(KesReadHostFile(Host("C:\\source.scr")), "content");
+    EXPECT_TRUE(fs::is_directory(Host("C:\\WINDOWS")));
+}
+
+TEST_F(FileOperations, CopyKeepsReadOnlyAndWriteTime) {
+    KesWriteHostFile(Host("C:\\source.txt"), "x");
+    ASSERT_TRUE(KesSetFileLocalTime("C:\\source.txt", 2001, 2, 3, 4, 5, 6));
+    ASSERT_TRUE(SetFileAttributesA("C:\\source.txt", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CopyFileA("C:\\source.txt", "C:\\copy.txt", TRUE));
+    EXPECT_EQ(GetFileAttributesA("C:\\copy.txt"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(fs::last_write_time(Host("C:\\copy.txt")), fs::last_write_time(Host("C:\\source.txt")));
+}
+
+TEST_F(FileOperations, AttributesReportAndChangeReadOnly) {
+    KesWriteHostFile(Host("C:\\file.txt"), "x");
+    SetLastError(kSentinel);
+    EXPECT_EQ(GetFileAttributesA("C:\\FILE.TXT"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesA("C:\\windows"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA("C:\\none.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA("C:\\none\\none.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    EXPECT_TRUE(SetFileAttributesA("C:\\file.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetFileAttributesA("C:\\file.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(fs::status(Host("C:\\file.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_FALSE(DeleteFileA("C:\\file.txt"));
+
+    EXPECT_TRUE(SetFileAttributesA("C:\\file.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesA("C:\\file.txt"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(DeleteFileA("C:\\file.txt"));
+
+    EXPECT_FALSE(SetFileAttributesA("C:\\none.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileOperations, LocalFileTimeIsCheckedAndApplied) {
+    KesWriteHostFile(Host("C:\\stamped.txt"), "x");
+    ASSERT_TRUE(KesSetFileLocalTime("C:\\stamped.txt", 1999, 12, 31, 23, 59, 58));
+    struct stat status {};
+    ASSERT_EQ(stat(Host("C:\\stamped.txt").c_str(), &status), 0);
+    std::tm local{};
+    localtime_r(&status.st_mtime, &local);
+    EXPECT_EQ(local.tm_year, 99);
+    EXPECT_EQ(local.tm_mon, 11);
+    EXPECT_EQ(local.tm_mday, 31);
+    EXPECT_EQ(local.tm_hour, 23);
+    EXPECT_EQ(local.tm_min, 59);
+    EXPECT_EQ(local.tm_sec, 58);
+
+    const WORD invalid[][6] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
+                               {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
+    for (const auto& t : invalid) {
+        SetLastError(kSentinel);
+        EXPECT_FALSE(KesSetFileLocalTime("C:\\stamped.txt", t[0], t[1], t[2], t[3], t[4], t[5]));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_TRUE(KesSetFileLocalTime("C:\\stamped.txt", 2000, 2, 29, 0, 0, 0));
+    EXPECT_FALSE(KesSetFileLocalTime("C:\\none.txt", 2000, 1, 1, 0, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
