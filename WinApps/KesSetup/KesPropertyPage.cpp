@@ -149,7 +149,7 @@ void KesPropertyPage::PaintSidePicture() {
     if (pSidePicture) {
         KesPalette palette;
         palette.SetStandardColours();
-        SelectPalette(dc, palette.GetHandle(), FALSE);
+        HPALETTE previous = SelectPalette(dc, palette.GetHandle(), FALSE);
         RealizePalette(dc);
         if (HWND frame = GetDlgItem(hPageWindow, kFrameId)) {
             RECT rect;
@@ -164,6 +164,10 @@ void KesPropertyPage::PaintSidePicture() {
                           pSidePicture->GetBits(), pSidePicture->GetInfo(), DIB_RGB_COLORS,
                           SRCCOPY);
         }
+        // The palette is deleted with its object; the device context must
+        // not be left holding it.
+        if (previous)
+            SelectPalette(dc, previous, FALSE);
     }
     EndPaint(hPageWindow, &paint);
 }
