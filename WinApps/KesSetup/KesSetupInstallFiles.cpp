@@ -1,0 +1,110 @@
+// InstallFiles: every file of the description out of the temporary archive
+// into its directory, each recorded in the product's uninstall key.
+
+#include <cstdint>
+#include <optional>
+
+#include "KesProgress.h"
+#include "KesSetup.h"
+#include "KesSetupInstallSteps.h"
+#include "KesZipExtractor.h"
+
+namespace {
+
+KesString ShortPath(const char* path) {
+    char shortPath[MAX_PATH] = {};
+    if (GetShortPathNameA(path, shortPath, sizeof shortPath) == 0)
+        shortPath[0] = '\0';
+    return KesString(shortPath);
+}
+
+void SetText(HKEY key, const char* name, const KesString& data) {
+    RegSetValueExA(key, name, 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(static_cast<const char*>(data)),
+                   data.GetLength() + 1);
+}
+
+}  // namespace
+
+bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY productKey,
+                            bool reinstall) {
+    char windowsDirectory[MAX_PATH] = {};
+    char systemDirectory[MAX_PATH] = {};
+    GetWindowsDirectoryA(windowsDirectory, sizeof windowsDirectory);
+    GetSystemDirectoryA(systemDirectory, sizeof systemDirectory);
+    KesZipExtractor extractor;
+    extractor.strArchivePath = archivePath;
+
+    const uint64_t fileCount = static_cast<uint64_t>(files.GetCount());
+    uint64_t accumulated = 0;
+    int registeredFiles = 0;
+
+    for (const KesSetupFile* file : files) {
+        const char* name = file->strName;
+        KesString text;
+        text.FormatText(6, name);
+        progress->SetText(text);
+
+        const bool viaStaging =
+            file->iDestination == KesDestWindows && file->iRole == KesRoleUninstaller;
+        std::optional<KesStagingDirectory> staging;
+        KesString directory;
+        switch (file->iDestination) {
+        case KesDestChosen:
+            directory = info.strDestination;
+            break;
+        case KesDestWindows:
+            directory = windowsDirectory;
+            if (viaStaging) {
+                staging.emplace();
+                if (staging->IsValid())
+                    directory = staging->GetPath();
+                else
+                    directory.Empty();
+            }
+            break;
+        case KesDestSystem:
+            directory = systemDirectory;
+            break;
+        default:
+            break;  // no directory: refused below like a failed extraction
+        }
+
+        if (directory.GetLength() == 0 || !extractor.ExtractEntry(name, directory, false)) {
+            ReportError(7, name);
+            return false;
+        }
+        progress->SetPosition(static_cast<int>(accumulated / fileCount));
+        accumulated += 100;
+
+        if (staging) {
+            KesString source(staging->GetPath());
+            source.AppendPath(name);
+            KesString target(windowsDirectory);
+            target.AppendPath(name);
+            CopyIfNewer(source, target);
+            staging.reset();
+            directory = windowsDirectory;
+        }
+
+        if (productKey) {
+            KesString installed(directory);
+            installed.AppendPath(name);
+            KesString data = ShortPath(installed);
+            if (file->iRole == KesRoleUninstaller) {
+                data += " \"";
+                data += info.strProductName;
+                data += "\"";
+                SetText(productKey, "UninstallString", data);
+                if (file->iDestination == KesDestWindows && !reinstall)
+                    KesRaiseSharedRefCount();
+            } else {
+                KesString valueName;
+                valueName.Format("File%d", ++registeredFiles);
+                SetText(productKey, valueName, data);
+            }
+        }
+    }
+    progress->SetPosition(100);
+    return true;
+}
