@@ -57,29 +57,43 @@ KeyId PredefinedKeyId(HKEY key) {
 
 LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
                          std::unique_ptr<RegistryStore>& store) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        if (!create)
-            return ERROR_KEY_DELETED;
+    StoreIdentity identity;
+    if (IdentifyStore(path.string(), identity)) {
+        if (sqlite3* idle = TakeIdleConnection(identity)) {
+            store.reset(new RegistryStore(idle));
+            store->identity = identity;
+            store->reusable = true;
+            return ERROR_SUCCESS;
+        }
+    } else if (!create) {
+        return ERROR_KEY_DELETED;
+    } else {
+        std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         if (error)
             return ERROR_REGISTRY_IO_FAILED;
     }
+
     sqlite3* connection = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
     const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
     std::unique_ptr<RegistryStore> opening(new RegistryStore(connection));
     if (opened != SQLITE_OK)
-        return ResultFromSqlite(opened);
+        return opened == SQLITE_CANTOPEN && !create ? ERROR_KEY_DELETED : ResultFromSqlite(opened);
     if (const LONG result = opening->Prepare(create); result != ERROR_SUCCESS)
         return result;
+    opening->reusable = IdentifyStore(path.string(), opening->identity);
     store = std::move(opening);
     return ERROR_SUCCESS;
 }
 
 RegistryStore::~RegistryStore() {
-    sqlite3_close_v2(db);
+    Rollback();
+    if (reusable && sqlite3_get_autocommit(db))
+        KeepIdleConnection(identity, db);
+    else
+        sqlite3_close_v2(db);
 }
 
 LONG RegistryStore::Execute(const char* sql) {

@@ -1,7 +1,8 @@
 // The registry store of one machine: an SQLite database in the machine's
-// state folder. Each registry call opens its own connection, so that a store
-// is never shared across fork() and a handle keeps to the machine it was
-// opened on; SQLite's locking keeps processes that share a store apart.
+// state folder. Each registry call works on a connection of its own for its
+// length (taken from the idle ones when it can), and a handle keeps to the
+// machine it was opened on; SQLite's locking keeps processes that share a
+// store apart.
 #pragma once
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "KesRegistryConnections.h"
 #include "KesWindows.h"
 
 namespace kes::registry {
@@ -75,6 +77,9 @@ private:
     LONG Touch(KeyId key);
 
     sqlite3* db;
+    // Set once the connection is known to be sound, so that it may be kept.
+    StoreIdentity identity;
+    bool reusable = false;
 };
 
 // Rolls back unless committed.

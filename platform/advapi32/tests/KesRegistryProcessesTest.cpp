@@ -34,19 +34,15 @@ int ExitStatus(pid_t child) {
 
 class RegistryProcesses : public KesTestMachine {};
 
-TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheNext) {
-    const pid_t writer = Spawn([] {
-        return WriteMachineText("SOFTWARE\\Shared", "From", "child") == ERROR_SUCCESS ? 0 : 1;
-    });
-    ASSERT_EQ(ExitStatus(writer), 0);
-    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "From"), (StoredValue{REG_SZ, "child\0"s}));
-
+TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheOther) {
     ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "From", "parent"), ERROR_SUCCESS);
-    const pid_t reader = Spawn([] {
-        const auto value = ReadMachineValue("SOFTWARE\\Shared", "From");
-        return value == StoredValue{REG_SZ, "parent\0"s} ? 0 : 1;
+    const pid_t child = Spawn([] {
+        if (ReadMachineValue("SOFTWARE\\Shared", "From") != StoredValue{REG_SZ, "parent\0"s})
+            return 1;
+        return WriteMachineText("SOFTWARE\\Shared", "From", "child") == ERROR_SUCCESS ? 0 : 2;
     });
-    EXPECT_EQ(ExitStatus(reader), 0);
+    ASSERT_EQ(ExitStatus(child), 0);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "From"), (StoredValue{REG_SZ, "child\0"s}));
 }
 
 // The child takes the store's write lock, tells the parent, holds the lock a
@@ -88,6 +84,20 @@ TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
     EXPECT_EQ(ExitStatus(holder), 0);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "y\0"s}));
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Before"), (StoredValue{REG_SZ, "x\0"s}));
+}
+
+TEST_F(RegistryProcesses, StoreKeepsAWriteAheadLog) {
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "V", "x"), ERROR_SUCCESS);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(kes::registry::StorePath().c_str(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+    sqlite3_finalize(mode);
+    sqlite3_close(db);
 }
 
 TEST_F(RegistryProcesses, DamagedStoreIsRefusedAndKept) {

@@ -1,0 +1,92 @@
+#include "KesRegistryConnections.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <mutex>
+
+namespace kes::registry {
+namespace {
+
+// Few machines are open at once; tests that switch machines leave old
+// connections behind, and these are closed first.
+constexpr size_t kMaxIdle = 4;
+
+struct Idle {
+    StoreIdentity identity;
+    sqlite3* connection;
+};
+
+class Pool {
+public:
+    ~Pool() {
+        // A child process must leave its parent's connections alone.
+        if (getpid() == owner) {
+            for (const Idle& idle : connections)
+                sqlite3_close_v2(idle.connection);
+        }
+    }
+
+    sqlite3* Take(const StoreIdentity& identity) {
+        std::lock_guard guard(lock);
+        Adopt();
+        for (auto idle = connections.begin(); idle != connections.end(); ++idle) {
+            if (idle->identity == identity) {
+                sqlite3* connection = idle->connection;
+                connections.erase(idle);
+                return connection;
+            }
+        }
+        return nullptr;
+    }
+
+    void Keep(const StoreIdentity& identity, sqlite3* connection) {
+        std::lock_guard guard(lock);
+        Adopt();
+        connections.push_back({identity, connection});
+        if (connections.size() > kMaxIdle) {
+            sqlite3_close_v2(connections.front().connection);
+            connections.pop_front();
+        }
+    }
+
+private:
+    // After fork() the inherited connections belong to the parent: they are
+    // forgotten, not closed, as SQLite asks.
+    void Adopt() {
+        if (getpid() != owner) {
+            connections.clear();
+            owner = getpid();
+        }
+    }
+
+    std::mutex lock;
+    pid_t owner = getpid();
+    std::deque<Idle> connections;
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+bool IdentifyStore(const std::string& path, StoreIdentity& identity) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    identity = StoreIdentity{path, info.st_dev, info.st_ino};
+    return true;
+}
+
+sqlite3* TakeIdleConnection(const StoreIdentity& identity) {
+    return ThePool().Take(identity);
+}
+
+void KeepIdleConnection(const StoreIdentity& identity, sqlite3* connection) {
+    ThePool().Keep(identity, connection);
+}
+
+}  // namespace kes::registry
