@@ -109,7 +109,8 @@ typedef const PROPSHEETHEADERA* LPCPROPSHEETHEADERA;
 #define PROPSHEETHEADERA_V1_SIZE 40u
 #define PROPSHEETHEADERA_V2_SIZE 52u
 
-// Runs a modal wizard (PSH_WIZARD; other sheets are refused with -1).
+// Runs a modal wizard from page handles (PSH_WIZARD without PSH_PROPSHEETPAGE;
+// other sheets are refused with -1).
 // Returns 1 after Finish, 0 after Cancel or the close box, -1 on failure.
 // The sheet destroys the page handles it was given.
 INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header);

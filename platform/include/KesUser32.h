@@ -135,8 +135,6 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define ES_AUTOHSCROLL 0x00000080u
 #define ES_READONLY 0x00000800u
 
-#define CW_USEDEFAULT (static_cast<int>(0x80000000u))
-
 // ---- messages
 #define WM_NULL 0x0000u
 #define WM_CREATE 0x0001u
@@ -173,6 +171,22 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+
+// WM_CREATE's lParam. A window procedure that answers -1 stops the creation.
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
 
 struct MSG {
     HWND hwnd;

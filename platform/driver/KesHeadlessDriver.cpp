@@ -1,0 +1,385 @@
+#include "KesHeadlessDriver.h"
+
+#include <algorithm>
+
+#include "KesMachine.h"
+#include "KesMessageBoxButtons.h"
+
+namespace {
+
+using Kind = KesUiAction::Kind;
+
+// A user who keeps acting without end has lost the thread; after this many
+// actions the headless user gives up and every window is abandoned.
+constexpr int kMaxActions = 1000;
+
+const char* IconName(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return " [error]";
+    case MB_ICONQUESTION:
+        return " [question]";
+    case MB_ICONEXCLAMATION:
+        return " [warning]";
+    case MB_ICONINFORMATION:
+        return " [information]";
+    default:
+        return "";
+    }
+}
+
+bool IsTopLevel(HWND window) {
+    return !(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_CHILD);
+}
+
+HWND TopLevelOfOwner(HWND window) {
+    while (window && !IsTopLevel(window))
+        window = GetParent(window);
+    return window;
+}
+
+void Click(HWND control) {
+    PostMessageA(control, BM_CLICK, 0, 0);
+}
+
+// The answer a user who wants out gives: Cancel, else No, else the default.
+int WithdrawingAnswer(UINT type) {
+    const std::vector<int> buttons = KesMessageBoxButtons(type);
+    for (int answer : {IDCANCEL, IDNO})
+        if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end())
+            return answer;
+    return KesMessageBoxDefault(type);
+}
+
+std::string DisplayNameOf(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 3 && trimmed.back() == '\\')
+        trimmed.pop_back();
+    if (trimmed.size() <= 3 && trimmed.size() >= 2 && trimmed[1] == ':')
+        return "Local Disk (" + trimmed.substr(0, 2) + ")";
+    const size_t slash = trimmed.find_last_of('\\');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+}  // namespace
+
+KesHeadlessDriver::KesHeadlessDriver(std::string_view script,
+                                     std::shared_ptr<std::ostream> transcriptStream, POINT screenSize)
+    : transcript(std::move(transcriptStream)), screen(screenSize) {
+    std::vector<std::string> errors;
+    for (const KesUiAction& action : KesParseUiScript(script, errors))
+        pending.push_back(action);
+    for (const std::string& error : errors)
+        Write("script " + error);
+}
+
+KesHeadlessDriver::~KesHeadlessDriver() {
+    if (pending.empty())
+        return;
+    Write("unused script actions:");
+    for (const KesUiAction& action : pending)
+        Write("  line " + std::to_string(action.line) + ": " +
+              kes::machine::Utf8FromAnsi(action.Describe()));
+}
+
+void KesHeadlessDriver::WindowCreated(HWND window) {
+    if (IsTopLevel(window))
+        topLevels.push_back(window);
+}
+
+void KesHeadlessDriver::WindowChanged(HWND /*window*/, KesWindowChange /*change*/) {
+    // The transcript is taken when the user looks: when the program waits for
+    // input or empties its queue.
+}
+
+void KesHeadlessDriver::WindowDestroyed(HWND window) {
+    std::erase(topLevels, window);
+    pictures.erase(window);
+    images.erase(window);
+    if (window == shownWindow) {
+        shownWindow = nullptr;
+        shownPage = nullptr;
+        shownLines.clear();
+    }
+}
+
+void KesHeadlessDriver::DrawImage(HWND window, int x, int y, const KesImage& image) {
+    pictures[window] = {image.width, image.height, x, y};
+    images[window] = image;
+}
+
+const KesImage* KesHeadlessDriver::LastImage(HWND window) const {
+    const auto found = images.find(window);
+    return found == images.end() ? nullptr : &found->second;
+}
+
+POINT KesHeadlessDriver::ScreenSize() const {
+    return screen;
+}
+
+POINT KesHeadlessDriver::DialogBaseUnits(const std::string& /*faceName*/, int /*pointSize*/) const {
+    // The base units of the 8-point dialog font that every template names.
+    return {6, 13};
+}
+
+void KesHeadlessDriver::Write(const std::string& utf8Line) {
+    if (transcript) {
+        *transcript << utf8Line << '\n';
+        transcript->flush();
+    }
+}
+
+void KesHeadlessDriver::LogAction(const KesUiAction& action, bool byDefault) {
+    Write("> " + kes::machine::Utf8FromAnsi(action.Describe()) + (byDefault ? " (default)" : ""));
+}
+
+HWND KesHeadlessDriver::ActiveWindow() const {
+    for (auto at = topLevels.rbegin(); at != topLevels.rend(); ++at)
+        if (IsWindowVisible(*at) && IsWindowEnabled(*at))
+            return *at;
+    return nullptr;
+}
+
+bool KesHeadlessDriver::CountAction() {
+    if (gaveUp)
+        return false;
+    if (++actionCount > kMaxActions) {
+        gaveUp = true;
+        Write("the user gives up after " + std::to_string(kMaxActions) + " actions");
+        return false;
+    }
+    return true;
+}
+
+// Prints the window when it is new to the user, else the lines that changed.
+void KesHeadlessDriver::Report(HWND window) {
+    if (!window)
+        return;
+    const KesWindowSnapshot snapshot = KesTakeSnapshot(window, pictures);
+    const bool fresh = window != shownWindow || snapshot.page != shownPage;
+    if (fresh) {
+        shownWindow = window;
+        shownPage = snapshot.page;
+        shownLines.clear();
+    }
+    for (const KesSnapshotLine& line : snapshot.lines) {
+        auto& shown = shownLines[line.key];
+        if (shown != line.text)
+            Write(kes::machine::Utf8FromAnsi(line.text));
+        shown = line.text;
+    }
+}
+
+bool KesHeadlessDriver::Applies(const KesUiAction& action, HWND window) const {
+    if (!action.when.empty() && !KesShowsText(window, action.when))
+        return false;
+    const bool wizard = KesIsWizard(window);
+    switch (action.kind) {
+    case Kind::Next:
+        return wizard && KesFindUsableControl(window, KES_IDC_WIZARD_NEXT);
+    case Kind::Back:
+        return wizard && KesFindUsableControl(window, KES_IDC_WIZARD_BACK);
+    case Kind::Finish:
+        return wizard && KesFindUsableControl(window, KES_IDC_WIZARD_FINISH);
+    case Kind::Ok:
+        return KesFindUsableControl(window, IDOK) != nullptr;
+    case Kind::Cancel:
+    case Kind::Close:
+        return IsWindowEnabled(window) != FALSE;
+    case Kind::Click:
+        return KesClassName(KesFindUsableControl(window, action.id)) == "BUTTON";
+    case Kind::Tick:
+    case Kind::Untick:
+        return KesClassName(KesFindUsableControl(window, action.id)) == "BUTTON";
+    case Kind::Type:
+        return KesClassName(KesFindUsableControl(window, action.id)) == "EDIT";
+    case Kind::CancelAtPercent:
+        return wizard && KesFindUsableControl(window, IDCANCEL) &&
+               KesProgressPercent(window) >= action.percent;
+    case Kind::Answer:
+    case Kind::ChooseFolder:
+    case Kind::ChooseVirtual:
+    case Kind::CancelBrowser:
+        return false;
+    }
+    return false;
+}
+
+void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
+    switch (action.kind) {
+    case Kind::Next:
+        Click(KesFindUsableControl(window, KES_IDC_WIZARD_NEXT));
+        break;
+    case Kind::Back:
+        Click(KesFindUsableControl(window, KES_IDC_WIZARD_BACK));
+        break;
+    case Kind::Finish:
+        Click(KesFindUsableControl(window, KES_IDC_WIZARD_FINISH));
+        break;
+    case Kind::Ok:
+        Click(KesFindUsableControl(window, IDOK));
+        break;
+    case Kind::Cancel:
+    case Kind::CancelAtPercent:
+        if (HWND cancel = KesFindUsableControl(window, IDCANCEL))
+            Click(cancel);
+        else
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case Kind::Close:
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case Kind::Click:
+        Click(KesFindUsableControl(window, action.id));
+        break;
+    case Kind::Tick:
+    case Kind::Untick: {
+        HWND box = KesFindUsableControl(window, action.id);
+        const bool ticked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (ticked != (action.kind == Kind::Tick))
+            Click(box);
+        break;
+    }
+    case Kind::Type: {
+        // Select everything, rub it out, then type key by key.
+        HWND edit = KesFindUsableControl(window, action.id);
+        PostMessageA(edit, EM_SETSEL, 0, -1);
+        PostMessageA(edit, WM_CHAR, '\b', 0);
+        for (char c : action.text)
+            PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
+        break;
+    }
+    case Kind::Answer:
+    case Kind::ChooseFolder:
+    case Kind::ChooseVirtual:
+    case Kind::CancelBrowser:
+        break;
+    }
+}
+
+bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
+    Report(modalWindow);
+    if (!CountAction())
+        return false;
+
+    if (!pending.empty() && Applies(pending.front(), modalWindow)) {
+        const KesUiAction action = pending.front();
+        pending.pop_front();
+        LogAction(action, false);
+        Perform(action, modalWindow);
+        lastIdleSnapshot.clear();
+        lastIdleByDefault = false;
+        return true;
+    }
+
+    // The default user: on, else out. When the window does not change, the
+    // user tries Cancel, then the close box, then walks away.
+    const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Joined();
+    escalation = snapshot == lastIdleSnapshot && lastIdleByDefault ? escalation + 1 : 0;
+    lastIdleSnapshot = snapshot;
+    lastIdleByDefault = true;
+
+    KesUiAction action;
+    if (escalation == 0 && KesIsWizard(modalWindow))
+        action.kind = KesFindUsableControl(modalWindow, KES_IDC_WIZARD_NEXT)     ? Kind::Next
+                      : KesFindUsableControl(modalWindow, KES_IDC_WIZARD_FINISH) ? Kind::Finish
+                                                                                 : Kind::Cancel;
+    else if (escalation <= 1)
+        action.kind = Kind::Cancel;
+    else if (escalation == 2)
+        action.kind = Kind::Close;
+    else {
+        Write("the user walks away from " + KesQuoted(KesWindowText(modalWindow)));
+        escalation = 0;
+        lastIdleSnapshot.clear();
+        return false;
+    }
+    LogAction(action, true);
+    Perform(action, modalWindow);
+    return true;
+}
+
+void KesHeadlessDriver::PollInput() {
+    HWND window = ActiveWindow();
+    if (!window || gaveUp)
+        return;
+    Report(window);
+    if (!pending.empty() && pending.front().kind == Kind::CancelAtPercent &&
+        Applies(pending.front(), window)) {
+        const KesUiAction action = pending.front();
+        pending.pop_front();
+        if (!CountAction())
+            return;
+        LogAction(action, false);
+        Perform(action, window);
+    }
+}
+
+int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                  UINT type) {
+    Report(owner ? TopLevelOfOwner(owner) : ActiveWindow());
+    Write("message box " + KesQuoted(caption) + IconName(type) + ": " + KesQuoted(text));
+    std::string buttons = "  buttons:";
+    for (int answer : KesMessageBoxButtons(type))
+        buttons += std::string(" [") + KesMessageBoxButtonName(answer) + "]";
+    Write(buttons);
+
+    KesUiAction action;
+    action.kind = Kind::Answer;
+    if (!CountAction()) {
+        action.answer = WithdrawingAnswer(type);
+        LogAction(action, true);
+        return action.answer;
+    }
+    if (!pending.empty() && pending.front().kind == Kind::Answer) {
+        const KesUiAction& next = pending.front();
+        const std::vector<int> offered = KesMessageBoxButtons(type);
+        const bool offeredAnswer =
+            std::find(offered.begin(), offered.end(), next.answer) != offered.end();
+        if (offeredAnswer && (next.when.empty() || next.when == caption || next.when == text)) {
+            action = next;
+            pending.pop_front();
+            LogAction(action, false);
+            return action.answer;
+        }
+    }
+    action.answer = KesMessageBoxDefault(type);
+    LogAction(action, true);
+    return action.answer;
+}
+
+bool KesHeadlessDriver::BrowseForFolder(HWND owner, const std::string& title,
+                                        KesFolderChoice& choice) {
+    Report(owner ? TopLevelOfOwner(owner) : ActiveWindow());
+    Write("folder browser " + KesQuoted(title));
+    KesUiAction action;
+    action.kind = Kind::CancelBrowser;
+    if (!CountAction()) {
+        LogAction(action, true);
+        return false;
+    }
+    const bool browserAction = !pending.empty() && (pending.front().kind == Kind::ChooseFolder ||
+                                                    pending.front().kind == Kind::ChooseVirtual ||
+                                                    pending.front().kind == Kind::CancelBrowser);
+    if (!browserAction || (!pending.front().when.empty() && pending.front().when != title)) {
+        LogAction(action, true);
+        return false;
+    }
+    action = pending.front();
+    pending.pop_front();
+    LogAction(action, false);
+    if (action.kind == Kind::CancelBrowser)
+        return false;
+    if (action.kind == Kind::ChooseVirtual) {
+        choice = {"", action.text};
+        return true;
+    }
+    // A browser shows only folders that exist.
+    const DWORD attributes = GetFileAttributesA(action.text.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        Write("  no such folder: the browser is cancelled");
+        return false;
+    }
+    choice = {action.text, DisplayNameOf(action.text)};
+    return true;
+}

@@ -1,0 +1,62 @@
+// The headless display driver: no pixels. A script of user actions stands in
+// for the user, and a transcript records what the user would have seen and
+// done (grammar and transcript in README.md beside this file).
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "KesDisplayDriver.h"
+#include "KesUiScript.h"
+#include "KesWindowSnapshot.h"
+
+class KesHeadlessDriver : public KesDisplayDriver {
+public:
+    // script: UTF-8 script text; transcript: where the transcript goes (UTF-8).
+    KesHeadlessDriver(std::string_view script, std::shared_ptr<std::ostream> transcript,
+                      POINT screen = {1024, 768});
+    ~KesHeadlessDriver() override;
+
+    void WindowCreated(HWND window) override;
+    void WindowChanged(HWND window, KesWindowChange change) override;
+    void WindowDestroyed(HWND window) override;
+    void DrawImage(HWND window, int x, int y, const KesImage& image) override;
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
+    bool WaitForInput(HWND modalWindow) override;
+    void PollInput() override;
+    POINT ScreenSize() const override;
+    POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
+
+    // The last picture drawn into each window (tests look at the pixels).
+    const KesImage* LastImage(HWND window) const;
+
+private:
+    bool Applies(const KesUiAction& action, HWND window) const;
+    void Perform(const KesUiAction& action, HWND window);
+    void Report(HWND window);
+    void Write(const std::string& utf8Line);
+    void LogAction(const KesUiAction& action, bool byDefault);
+    HWND ActiveWindow() const;
+    bool CountAction();
+
+    std::deque<KesUiAction> pending;
+    std::shared_ptr<std::ostream> transcript;
+    POINT screen;
+    std::vector<HWND> topLevels;
+    std::map<HWND, KesPictureInfo> pictures;
+    std::map<HWND, KesImage> images;
+    HWND shownWindow = nullptr;
+    HWND shownPage = nullptr;
+    std::map<std::string, std::string> shownLines;
+    std::string lastIdleSnapshot;
+    bool lastIdleByDefault = false;
+    int escalation = 0;
+    int actionCount = 0;
+    bool gaveUp = false;
+};

@@ -1,0 +1,16 @@
+// Decoding device-independent bitmaps into pixels a display driver can show.
+#pragma once
+
+#include "KesDisplayDriver.h"
+#include "KesWindows.h"
+
+namespace kes::gdi32 {
+
+// Decodes an 8-bit (BI_RGB or BI_RLE8) or 24-bit (BI_RGB) DIB into top-down
+// 0xFFRRGGBB pixels; pixels that an RLE8 bitmap skips stay 0 (transparent).
+// The colour table follows the header (biSize bytes) with biClrUsed entries,
+// or 256 when that is 0. RLE8 data is read no further than biSizeImage bytes,
+// and runs that leave the bitmap are clipped. False for anything else.
+bool DecodeDib(const BITMAPINFO& info, const void* bits, KesImage& image);
+
+}  // namespace kes::gdi32

@@ -1,0 +1,14 @@
+// The modal loop that dialogs, and the property sheet in comctl32, run.
+#pragma once
+
+#include "KesWindows.h"
+
+namespace kes::user32 {
+
+// Dispatches messages until EndDialog is called for the window, and returns
+// the value given to it. When the window is destroyed without EndDialog, or
+// the display driver reports that no user will act any more, returns
+// abandonedResult.
+INT_PTR RunModalLoop(HWND window, INT_PTR abandonedResult);
+
+}  // namespace kes::user32

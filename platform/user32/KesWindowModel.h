@@ -1,0 +1,84 @@
+// The window model of the calling thread: window objects, their classes and
+// the message queue. Everything in user32 and comctl32 goes through it.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KesWindows.h"
+
+namespace kes::user32 {
+
+struct WindowClass {
+    std::string name;
+    WNDPROC proc = nullptr;
+    int extraBytes = 0;
+    HINSTANCE instance = nullptr;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    const WindowClass* windowClass = nullptr;
+    WNDPROC proc = nullptr;
+    std::string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    RECT rect = {};  // in the parent's client coordinates, or the screen's
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    HFONT font = nullptr;
+    HFONT ownedFont = nullptr;  // the dialog font a dialog made for itself
+    std::vector<unsigned char> extra;
+    std::vector<HWND> children;
+    bool needsPaint = true;
+    bool dialog = false;  // the extra bytes hold the pointer-sized DWLP_ slots
+    bool modalEnded = false;
+    INT_PTR modalResult = 0;
+};
+
+class WindowModel {
+public:
+    static WindowModel& Current();
+    WindowModel();
+
+    // Null (and ERROR_INVALID_WINDOW_HANDLE) for a handle that names no live window.
+    std::shared_ptr<Window> Find(HWND handle) const;
+    std::shared_ptr<Window> Add(std::unique_ptr<Window> window);
+    void Remove(HWND handle);
+    // Every live window in creation order.
+    std::vector<HWND> All() const;
+
+    const WindowClass* FindClass(const std::string& name) const;
+    bool AddClass(const WindowClass& windowClass);
+
+    std::deque<MSG> queue;
+
+private:
+    std::map<uintptr_t, std::shared_ptr<Window>> windows;
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    uintptr_t nextHandle = 0x10010;
+};
+
+// The window of a handle, or null after setting ERROR_INVALID_WINDOW_HANDLE.
+std::shared_ptr<Window> FindWindowOrFail(HWND handle);
+
+// Non-client insets of a window of this style: left, top, right, bottom.
+RECT FrameInsets(DWORD style, DWORD exStyle);
+// The screen position of a window's client origin.
+POINT ClientOrigin(const Window& window);
+
+// The top-level window that a window belongs to (itself when top-level).
+HWND TopLevelOf(HWND window);
+
+// Whether a click can reach the window: it and its parents are visible and enabled.
+bool AcceptsInput(HWND window);
+
+void NotifyDriver(HWND window, int change);
+
+}  // namespace kes::user32
