@@ -1,0 +1,7 @@
+// The setup description, entry 1 of the first disk's package.
+#pragma once
+
+#include "KesFolderImage.h"
+#include "KesPackManifest.h"
+
+KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount);

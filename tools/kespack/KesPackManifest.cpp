@@ -1,0 +1,121 @@
+#include "KesPackManifest.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "KesMachine.h"
+#include "KesPackText.h"
+
+namespace {
+
+uint32_t ParseByteWord(const std::string& word, const std::map<std::string, uint32_t>& names,
+                       const char* what) {
+    const auto found = names.find(KesPackLower(word));
+    if (found != names.end())
+        return found->second;
+    const uint64_t value = KesPackNumber(word, what);
+    if (value > 255)
+        throw std::runtime_error(std::string(what) + " must be 0 to 255: " + word);
+    return static_cast<uint32_t>(value);
+}
+
+KesPackFile ParseFile(const std::string& value) {
+    static const std::map<std::string, uint32_t> destinations = {
+        {"chosen", 0}, {"windows", 1}, {"system", 2}};
+    static const std::map<std::string, uint32_t> roles = {
+        {"plain", 0}, {"main", 1}, {"main-alt", 2}, {"uninstaller", 3}};
+    std::istringstream words(value);
+    std::string destination, role;
+    words >> destination >> role;
+    std::string name;
+    std::getline(words >> std::ws, name);
+    if (name.empty())
+        throw std::runtime_error("file needs a destination, a role and a name");
+    KesPackFile file;
+    file.destination = ParseByteWord(destination, destinations, "destination");
+    file.role = ParseByteWord(role, roles, "role");
+    file.sourceName = name;
+    file.name = kes::machine::AnsiFromUtf8(name);
+    return file;
+}
+
+KesPackDate ParseDate(const std::string& value) {
+    KesPackDate date;
+    char tail = 0;
+    const int fields = std::sscanf(value.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &date.year,
+                                   &date.month, &date.day, &date.hour, &date.minute,
+                                   &date.second, &tail);
+    if ((fields != 3 && fields != 6) || date.year < 1980 || date.year > 2107 ||
+        date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.hour > 23 ||
+        date.minute > 59 || date.second > 59)
+        throw std::runtime_error("date must be YYYY-MM-DD [HH:MM:SS], 1980 to 2107: " + value);
+    return date;
+}
+
+void Apply(KesPackManifest& manifest, const std::string& key, const std::string& value) {
+    if (key == "product") {
+        manifest.productName = kes::machine::AnsiFromUtf8(value);
+    } else if (key == "destination") {
+        manifest.destination = kes::machine::AnsiFromUtf8(value);
+    } else if (key == "reserved") {
+        manifest.reserved = kes::machine::AnsiFromUtf8(value);
+    } else if (key == "reserved1") {
+        manifest.reserved1 = static_cast<int32_t>(KesPackNumber(value, key.c_str()));
+    } else if (key == "reserved2") {
+        manifest.reserved2 = static_cast<int32_t>(KesPackNumber(value, key.c_str()));
+    } else if (key == "disks") {
+        const uint64_t count = KesPackNumber(value, "disks");
+        if (count < 1 || count > 999)
+            throw std::runtime_error("disks must be 1 to 999");
+        manifest.diskCount = static_cast<uint32_t>(count);
+    } else if (key == "disk-size") {
+        manifest.diskSize = KesPackNumber(value, "disk-size");
+    } else if (key == "signature") {
+        if (value != "uncompressed" && value != "compressed")
+            throw std::runtime_error("signature must be uncompressed or compressed");
+        manifest.compressedSignature = value == "compressed";
+    } else if (key == "compression") {
+        if (value != "deflate" && value != "store")
+            throw std::runtime_error("compression must be deflate or store");
+        manifest.storeOnly = value == "store";
+    } else if (key == "date") {
+        manifest.date = ParseDate(value);
+    } else if (key == "file") {
+        manifest.files.push_back(ParseFile(value));
+    } else {
+        throw std::runtime_error("unknown key: " + key);
+    }
+}
+
+}  // namespace
+
+KesPackManifest KesParseManifest(const std::string& text) {
+    KesPackManifest manifest;
+    std::istringstream lines(text);
+    std::string line;
+    bool sawProduct = false;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string content = KesPackTrim(line);
+        if (content.empty() || content[0] == '#')
+            continue;
+        const size_t equals = content.find('=');
+        try {
+            if (equals == std::string::npos)
+                throw std::runtime_error("expected key = value");
+            const std::string key = KesPackLower(KesPackTrim(content.substr(0, equals)));
+            Apply(manifest, key, KesPackTrim(content.substr(equals + 1)));
+            sawProduct = sawProduct || key == "product";
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("line " + std::to_string(number) + ": " + error.what());
+        }
+    }
+    if (!sawProduct)
+        throw std::runtime_error("the manifest names no product");
+    if (manifest.diskCount && manifest.diskSize)
+        throw std::runtime_error("give disks or disk-size, not both");
+    if (!manifest.diskCount && !manifest.diskSize)
+        manifest.diskCount = 1;
+    return manifest;
+}
