@@ -110,24 +110,37 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
             const auto position = static_cast<int32_t>(catalog->entries.size());
             catalog->index.try_emplace(std::string_view(entry.name), position);
             catalog->entries.push_back(entry);
-            catalog->places.push_back({place, static_cast<uint32_t>(info.crc), flags});
+            catalog->places.push_back(
+                {place, static_cast<uint32_t>(info.crc), flags, static_cast<uint16_t>(info.compression_method)});
             catalog->listedMarks.push_back(entry.encrypted ? 0 : 1);
         }
         if (rc != UNZ_END_OF_LIST_OF_FILE) return nullptr;
     }
 
-    KesZipEntry terminator{};
-    terminator.name = CopyText(identity.path.c_str(), catalog->texts);
-    terminator.comment = "";
     if (identity.commentLength > 0) {
         const int got = unzGetGlobalComment(zip, comment.get(), kTextBuffer);
         if (got < 0) return nullptr;
-        comment[static_cast<size_t>(got) < kTextBuffer ? static_cast<size_t>(got) : kTextBuffer - 1] = '\0';
-        terminator.comment = CopyText(comment.get(), catalog->texts);
+        comment[std::min<size_t>(static_cast<size_t>(got), kTextBuffer - 1)] = '\0';
+    } else {
+        comment[0] = '\0';
     }
-    terminator.size = -1;
-    catalog->entries.push_back(terminator);
+    catalog->AddTerminator(comment.get());
     return catalog;
+}
+
+std::shared_ptr<const KesZipCatalog> KesZipCatalog::Empty(const std::string& path, const char* comment) {
+    std::shared_ptr<KesZipCatalog> catalog(new KesZipCatalog);
+    catalog->identity.path = path;
+    catalog->AddTerminator(comment);
+    return catalog;
+}
+
+void KesZipCatalog::AddTerminator(const char* comment) {
+    KesZipEntry terminator{};
+    terminator.name = CopyText(identity.path.c_str(), texts);
+    terminator.comment = *comment ? CopyText(comment, texts) : "";
+    terminator.size = -1;
+    entries.push_back(terminator);
 }
 
 int32_t KesZipCatalog::Find(std::string_view name) const {

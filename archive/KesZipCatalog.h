@@ -33,6 +33,7 @@ struct KesZipEntryPlace {
     unz64_file_pos position;  // in the central directory
     uint32_t crc;
     uint16_t flags;
+    uint16_t method;
 };
 
 class KesZipCatalog {
@@ -40,6 +41,9 @@ public:
     // Reads the whole central directory; null when it is damaged.
     static std::shared_ptr<const KesZipCatalog> Read(unzFile zip, KesZipFileStream& stream,
                                                      const KesZipIdentity& identity);
+
+    // The listing of an archive without entries.
+    static std::shared_ptr<const KesZipCatalog> Empty(const std::string& path, const char* comment);
 
     const KesZipIdentity& Identity() const { return identity; }
     int32_t Count() const { return static_cast<int32_t>(places.size()); }
@@ -49,6 +53,8 @@ public:
     int32_t Find(std::string_view name) const;
 
 private:
+    void AddTerminator(const char* comment);
+
     struct FoldedHash {
         size_t operator()(std::string_view text) const;
     };

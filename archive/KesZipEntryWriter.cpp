@@ -93,7 +93,10 @@ int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
     return KesZipOk;
 }
 
-int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPath& path) {
+int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
+                       const KesZipEntryPath& path) {
+    // The library would hand out the packed bytes of other methods unchecked.
+    if (place.method != 0 && place.method != Z_DEFLATED) return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     const DWORD existing = GetFileAttributesA(target.c_str());
@@ -137,5 +140,5 @@ int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntr
     if (!MakeFolders(path.folders)) return KesZipErrorCreate;
     if (path.file.empty()) return KesZipOk;
     if (!StillListed(zip, entry, place)) return KesZipErrorArchive;
-    return WriteFileEntry(zip, entry, path);
+    return WriteFileEntry(zip, entry, place, path);
 }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "KesKernel32.h"
@@ -49,6 +51,25 @@ OpenedArchive OpenArchive(const char* path) {
     return opened;
 }
 
+// minizip takes an end record at the very start of the file for "not found",
+// so an archive without entries is recognised here: its comment, or none when
+// the file is not exactly one empty end record and its comment.
+std::optional<std::string> EmptyArchiveComment(const char* path) {
+    KesZipFileStream* stream = nullptr;
+    zlib_filefunc64_def functions = KesZipFileStream::Functions(&stream);
+    if (!functions.zopen64_file(functions.opaque, path, ZLIB_FILEFUNC_MODE_READ)) return std::nullopt;
+    const std::unique_ptr<KesZipFileStream> owner(stream);
+    uint8_t end[22];
+    static const uint8_t kEmpty[20] = {'P', 'K', 5, 6};
+    if (stream->Size() < sizeof end || !stream->ReadAt(0, end, sizeof end) || std::memcmp(end, kEmpty, 20) != 0)
+        return std::nullopt;
+    const uint32_t commentLength = static_cast<uint32_t>(end[20] | end[21] << 8);
+    std::string comment(commentLength, '\0');
+    if (stream->Size() != sizeof end + commentLength || !stream->ReadAt(sizeof end, comment.data(), commentLength))
+        return std::nullopt;
+    return comment;
+}
+
 int32_t Fail(int32_t* status, int32_t code) {
     if (status) *status = code;
     return code;
@@ -60,12 +81,19 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     if (count) *count = 0;
     if (!path) path = "";
     const OpenedArchive opened = OpenArchive(path);
+    auto archive = std::make_unique<KesZipArchive>();
+    archive->zip = opened.zip;
+    const auto emptyComment = opened.zip ? std::nullopt : EmptyArchiveComment(path);
+    if (emptyComment) {
+        archive->catalog = KesZipCatalog::Empty(path, emptyComment->c_str());
+        archive->listing = {archive->catalog->Entries(), archive->marks.data(), archive.get()};
+        Fail(status, KesZipOk);
+        return &archive.release()->listing;
+    }
     if (!opened.zip) {
         Fail(status, KesZipErrorArchive);
         return nullptr;
     }
-    auto archive = std::make_unique<KesZipArchive>();
-    archive->zip = opened.zip;
 
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(opened.zip, &global) != UNZ_OK) {
@@ -110,6 +138,8 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
         if (!listing->marks[i] || listing->entries[i].encrypted) continue;
         const int32_t status =
             KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i), stripPaths);
+        // The archive changed under a kept listing: the next listing reads it afresh.
+        if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
         if (status != KesZipOk) return status;
     }
     return KesZipOk;

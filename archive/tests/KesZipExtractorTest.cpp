@@ -1,0 +1,166 @@
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "KesKernel32.h"
+#include "KesTestMachine.h"
+#include "KesZipExtractor.h"
+#include "KesZipTestArchive.h"
+
+namespace fs = std::filesystem;
+
+class ZipExtractorTest : public KesTestMachine {
+protected:
+    // Writes the archive as C:\WINDOWS\TEMP\KST1.tmp and points the extractor at it.
+    void UseArchive(const std::vector<KesZipTestEntry>& entries) {
+        KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "KST1.tmp", KesBuildZip(entries));
+        extractor.strArchivePath = "C:\\WINDOWS\\TEMP\\KST1.tmp";
+    }
+    std::string Read(const char* windowsPath) { return KesReadHostFile(Host(windowsPath)); }
+    std::string CurrentDirectory() {
+        char buffer[MAX_PATH];
+        return GetCurrentDirectoryA(MAX_PATH, buffer) ? buffer : "";
+    }
+    // Names in a host folder, to see that nothing else was left behind.
+    std::vector<std::string> Names(const char* windowsFolder) {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(Host(windowsFolder))) names.push_back(item.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    KesZipExtractor extractor;
+};
+
+TEST_F(ZipExtractorTest, FindsTheEntryWithoutLetterCaseAndWritesItUnderItsStoredName) {
+    UseArchive({{.name = "Other.txt", .data = "other"},
+                {.name = "README.TXT", .data = "read me", .externalAttributes = 0x21},
+                {.name = "readme.txt", .data = "second of the same name"}});
+    ASSERT_TRUE(extractor.ExtractEntry("readme.txt", "C:\\Program Files\\Sample", false));
+
+    EXPECT_EQ(Names("C:\\Program Files\\Sample"), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(KesReadHostFile(Host("C:\\Program Files\\Sample") / "README.TXT"), "read me");
+    EXPECT_EQ(extractor.iLastResult, 0);
+    EXPECT_EQ(CurrentDirectory(), "C:\\Program Files\\Sample");
+    EXPECT_NE(GetFileAttributesA("README.TXT") & FILE_ATTRIBUTE_READONLY, 0u);
+
+    struct stat status {};
+    ASSERT_EQ(stat(Host("C:\\Program Files\\Sample\\README.TXT").c_str(), &status), 0);
+    std::tm local{};
+    localtime_r(&status.st_mtime, &local);
+    EXPECT_EQ(local.tm_year + 1900, 2021);
+    EXPECT_EQ(local.tm_mon + 1, 5);
+    EXPECT_EQ(local.tm_mday, 14);
+    EXPECT_EQ(local.tm_hour, 10);
+    EXPECT_EQ(local.tm_min, 11);
+    EXPECT_EQ(local.tm_sec, 14);
+}
+
+TEST_F(ZipExtractorTest, EntriesInFoldersLandInThemOrDirectlyWhenPathsAreStripped) {
+    UseArchive({{.name = "sub/deeper/file.dat", .data = "deep", .deflate = false},
+                {.name = "sub\\back.dat", .data = "back"}});
+    ASSERT_TRUE(extractor.ExtractEntry("SUB/DEEPER/FILE.DAT", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\sub\\deeper\\file.dat"), "deep");
+    ASSERT_TRUE(extractor.ExtractEntry("sub\\back.dat", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\sub\\back.dat"), "back");
+
+    ASSERT_TRUE(extractor.ExtractEntry("sub/deeper/file.dat", "C:\\Flat", true));
+    EXPECT_EQ(Names("C:\\Flat"), std::vector<std::string>{"file.dat"});
+}
+
+TEST_F(ZipExtractorTest, ReplacesAnExistingFileButNeverAReadOnlyOne) {
+    UseArchive({{.name = "data.bin", .data = "new content"}});
+    KesWriteHostFile(Host("C:\\WINDOWS") / "DATA.BIN", "old content that is longer");
+    ASSERT_TRUE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
+    EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
+
+    ASSERT_TRUE(SetFileAttributesA("C:\\WINDOWS\\data.bin", FILE_ATTRIBUTE_READONLY));
+    UseArchive({{.name = "data.bin", .data = "newer content"}});
+    EXPECT_FALSE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
+    EXPECT_EQ(extractor.iLastResult, KesZipErrorCreate);
+    EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
+}
+
+TEST_F(ZipExtractorTest, MissingArchiveMissingEntryEmptyArchive) {
+    extractor.strArchivePath = "C:\\WINDOWS\\TEMP\\none.tmp";
+    EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\NotMade", false));
+    EXPECT_FALSE(fs::exists(Host("C:\\NotMade")));
+
+    UseArchive({});
+    EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\Made", false));
+    EXPECT_TRUE(fs::is_directory(Host("C:\\Made")));
+
+    UseArchive({{.name = "b.txt", .data = "b"}});
+    EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\Made", false));
+    EXPECT_EQ(extractor.iLastResult, 0);
+    EXPECT_TRUE(Names("C:\\Made").empty());
+}
+
+TEST_F(ZipExtractorTest, PassesOverAnEncryptedEntry) {
+    UseArchive({{.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1}});
+    EXPECT_TRUE(extractor.ExtractEntry("secret.dat", "C:\\Target", false));
+    EXPECT_EQ(extractor.iLastResult, 0);
+    EXPECT_TRUE(Names("C:\\Target").empty());
+}
+
+// Every damaged or hostile entry fails with its status, leaves the good file
+// of that name as it was, and leaves nothing else behind.
+TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
+    const std::string big(300 * 1024, 'x');
+    struct Case {
+        const char* what;
+        KesZipTestEntry entry;
+        int32_t status;
+    };
+    const std::vector<Case> cases = {
+        {"wrong checksum", {.name = "keep.dat", .data = big, .crc = 0x12345678}, KesZipErrorCrc},
+        {"stored, wrong checksum", {.name = "keep.dat", .data = "abc", .deflate = false, .crc = 1}, KesZipErrorCrc},
+        {"data shorter than declared", {.name = "keep.dat", .data = "abc", .declaredSize = 10}, KesZipErrorSize},
+        {"damaged deflate data", {.name = "keep.dat", .data = "abc", .rawData = std::string("\xff\xff\xff\xff", 4)},
+         KesZipErrorData},
+        {"unsupported method", {.name = "keep.dat", .data = "abc", .method = 12}, KesZipErrorData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
+        UseArchive({c.entry});
+        EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
+        EXPECT_EQ(extractor.iLastResult, c.status);
+        EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
+        EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
+    }
+}
+
+TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTarget) {
+    for (const char* name : {"../evil.txt", "..\\evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt",
+                             "C:\\evil.txt", "sub/../../evil.txt", "sub/ .. /evil.txt", "a:b.txt", "what?.txt"}) {
+        SCOPED_TRACE(name);
+        UseArchive({{.name = name, .data = "evil"}});
+        EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target\\Inner", false));
+        EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
+    }
+    EXPECT_TRUE(Names("C:\\Target\\Inner").empty());
+    EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"Inner"});
+    EXPECT_FALSE(fs::exists(Host("C:\\evil.txt")));
+}
+
+TEST_F(ZipExtractorTest, APlantedLinkIsReplacedNotWrittenThrough) {
+    const fs::path outside = root / "outside.txt";
+    KesWriteHostFile(outside, "outside");
+    fs::create_directories(Host("C:\\Target"));
+    fs::create_symlink(outside, Host("C:\\Target") / "link.txt");
+    UseArchive({{.name = "link.txt", .data = "inside"}});
+    ASSERT_TRUE(extractor.ExtractEntry("link.txt", "C:\\Target", false));
+    EXPECT_FALSE(fs::is_symlink(Host("C:\\Target\\link.txt")));
+    EXPECT_EQ(Read("C:\\Target\\link.txt"), "inside");
+    EXPECT_EQ(KesReadHostFile(outside), "outside");
+}
+
+TEST_F(ZipExtractorTest, SeesAnArchiveRewrittenAtTheSamePath) {
+    UseArchive({{.name = "a.txt", .data = "first"}, {.name = "b.txt", .data = "b"}});
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    UseArchive({{.name = "b.txt", .data = "b"}, {.name = "a.txt", .data = "second"}});
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\a.txt"), "second");
+}
