@@ -1,0 +1,42 @@
+#include "KesInfoPackage.h"
+
+#include <stdexcept>
+
+#include "KesEmbeddedFile.h"
+#include "KesMachine.h"
+#include "KesPackageFormat.h"
+#include "KesWin32File.h"
+
+std::string KesInfoLibraryPath(const std::filesystem::path& path) {
+    return kes::machine::AnsiFromUtf8(std::filesystem::absolute(path).lexically_normal().string());
+}
+
+KesInfoPackage::KesInfoPackage(const std::filesystem::path& path) {
+    const KesString name(KesInfoLibraryPath(path).c_str());
+    std::error_code error;
+    iFileSize = std::filesystem::file_size(path, error);
+    if (error)
+        throw std::runtime_error("cannot read " + path.string());
+    // A trailer makes it a setup program or package file; without one it may
+    // still be a further disk's plain container.
+    auto embedded = std::make_unique<KesEmbeddedFile>(name);
+    if (embedded->Open(KesOpenRead)) {
+        bAppended = true;
+        embedded->Seek(0, KesSeekEnd);
+        iRegionLength = static_cast<uint32_t>(embedded->Tell());
+        pFile = std::move(embedded);
+    } else {
+        pFile = std::make_unique<KesWin32File>(name);
+        if (!pFile->Open(KesOpenRead))
+            throw std::runtime_error("cannot open " + path.string());
+    }
+    pContainer = std::make_unique<KesCompiledFile>(pFile.get(), 0, false, KesInstallPackageType);
+    if (!pContainer->Open(false, false))
+        throw std::runtime_error(path.string() + " is not an install package" +
+                                 (bAppended ? "" : " (no trailer, no container)"));
+}
+
+KesInfoPackage::~KesInfoPackage() {
+    pContainer.reset();
+    pFile->Close();
+}

@@ -1,0 +1,121 @@
+#include "KesInfoReport.h"
+
+#include <string>
+
+#include "KesContainerImage.h"
+#include "KesFileException.h"
+#include "KesMachine.h"
+#include "KesPackageFormat.h"
+
+namespace {
+
+constexpr int kMaxDepth = 8;
+constexpr int kMaxChildren = 1000;
+
+std::string Shown(const std::string& ansi) {
+    return kes::machine::Utf8FromAnsi(ansi);
+}
+
+std::string DataText(KesCompiledFile& container) {
+    uint32_t size = 0;
+    container.GetEntrySize(size);
+    return size ? "data " + std::to_string(size) + " bytes" : "no data";
+}
+
+void PrintChildren(std::FILE* out, KesCompiledFile& container, int depth) {
+    if (depth > kMaxDepth)
+        return;
+    std::vector<uint32_t> keys;
+    unsigned char key[4];
+    try {
+        for (bool more = container.FirstChildKey(key, 4); more && keys.size() < kMaxChildren;
+             more = container.NextChildKey(key, 4))
+            keys.push_back(KesGetLe32(key));
+    } catch (const KesFileException&) {
+        std::fprintf(out, "%*schildren: damaged\n", depth * 2 + 2, "");
+    }
+    for (const uint32_t value : keys) {
+        KesPutLe32(key, value);
+        std::fprintf(out, "%*schild %02x%02x%02x%02x: ", depth * 2 + 2, "", key[0], key[1],
+                     key[2], key[3]);
+        try {
+            container.OpenEntry(key, 4, false, false, true);
+        } catch (const KesFileException&) {
+            std::fprintf(out, "damaged\n");
+            continue;
+        }
+        std::fprintf(out, "%s\n", DataText(container).c_str());
+        PrintChildren(out, container, depth + 1);
+        container.CloseEntry();
+    }
+}
+
+}  // namespace
+
+void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package) {
+    KesCompiledFile& container = package.Container();
+    if (package.IsAppended())
+        std::fprintf(out, "appended package: %u bytes at offset %llu\n", package.RegionLength(),
+                     static_cast<unsigned long long>(package.FileSize() - 20 -
+                                                     package.RegionLength()));
+    else
+        std::fprintf(out, "plain container: %llu bytes\n",
+                     static_cast<unsigned long long>(package.FileSize()));
+    std::fprintf(out, "container: %s signature, type INST, header value %u, %u slots\n",
+                 container.IsCompressed() ? "compressed" : "uncompressed",
+                 container.GetHeaderValue(), container.GetEntryCount());
+    for (uint32_t index = 0; index < container.GetEntryCount(); ++index) {
+        if (container.GetEntryOffset(index) == KesEmptySlot)
+            continue;
+        std::fprintf(out, "  entry %u: ", index);
+        const KesBytes key = KesIndexKey(index);
+        try {
+            container.OpenEntry(key.data(), 4, false, false, true);
+        } catch (const KesFileFolderNotFoundException&) {
+            std::fprintf(out, "unreadable (offset or key wrong)\n");
+            continue;
+        } catch (const KesFileException&) {
+            std::fprintf(out, "damaged\n");
+            continue;
+        }
+        std::fprintf(out, "%s\n", DataText(container).c_str());
+        PrintChildren(out, container, 1);
+        while (container.CloseEntry()) {
+        }
+    }
+}
+
+void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& description) {
+    std::fprintf(out, "description:\n");
+    std::fprintf(out, "  disks: %d\n", description.diskCount);
+    std::fprintf(out, "  product: %s\n", Shown(description.productName).c_str());
+    std::fprintf(out, "  destination: %s\n", Shown(description.destination).c_str());
+    std::fprintf(out, "  reserved: %d, %d, \"%s\"\n", description.reserved1,
+                 description.reserved2, Shown(description.reserved).c_str());
+    std::fprintf(out, "  files: %u\n", description.fileCount);
+    for (const KesInfoFile& file : description.files)
+        std::fprintf(out, "    %-8s %-12s %s\n", KesInfoDestinationName(file.destination).c_str(),
+                     KesInfoRoleName(file.role).c_str(), Shown(file.name).c_str());
+    const std::string main = description.MainFile();
+    std::fprintf(out, "  main file: %s\n", main.empty() ? "(none)" : Shown(main).c_str());
+    std::fprintf(out, "  kind: %s\n", description.IsAnimation() ? "animation" : "screensaver");
+}
+
+void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data) {
+    std::fprintf(out, "disks:\n");
+    for (const KesInfoDisk& disk : data.disks)
+        std::fprintf(out, "  disk %u: %u bytes of data in %s\n", disk.number, disk.dataSize,
+                     disk.path.filename().string().c_str());
+}
+
+void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes) {
+    std::fprintf(out, "archive: %zu bytes, %zu entries\n", bytes, archive.Entries().size());
+    for (const KesInfoEntry& entry : archive.Entries()) {
+        const char* method = entry.method == 0 ? "stored" : entry.method == 8 ? "deflated" : "other";
+        std::fprintf(out, "  %-8s %10llu %10llu  %08x  %04u-%02u-%02u %02u:%02u:%02u  %s%s\n",
+                     method, static_cast<unsigned long long>(entry.size),
+                     static_cast<unsigned long long>(entry.compressedSize), entry.crc, entry.year,
+                     entry.month, entry.day, entry.hour, entry.minute, entry.second,
+                     Shown(entry.name).c_str(), entry.encrypted ? " (encrypted)" : "");
+    }
+}

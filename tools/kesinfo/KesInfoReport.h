@@ -1,0 +1,14 @@
+// The inspector's printed sections, in a stable layout that tests compare.
+#pragma once
+
+#include <cstdio>
+
+#include "KesInfoArchive.h"
+#include "KesInfoDescription.h"
+#include "KesInfoDisks.h"
+#include "KesInfoPackage.h"
+
+void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package);
+void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& description);
+void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data);
+void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes);
