@@ -1,6 +1,11 @@
 #include "KesRegistryStore.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <ctime>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 #include "KesMachine.h"
@@ -58,32 +63,31 @@ KeyId PredefinedKeyId(HKEY key) {
 LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
                          std::unique_ptr<RegistryStore>& store) {
     StoreIdentity identity;
-    if (IdentifyStore(path.string(), identity)) {
-        if (sqlite3* idle = TakeIdleConnection(identity)) {
-            store.reset(new RegistryStore(idle));
-            store->identity = identity;
-            store->reusable = true;
-            return ERROR_SUCCESS;
-        }
-    } else if (!create) {
-        return ERROR_KEY_DELETED;
-    } else {
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (error)
-            return ERROR_REGISTRY_IO_FAILED;
+    if (!IdentifyStore(path.string(), identity)) {
+        if (!create)
+            return ERROR_KEY_DELETED;
+        if (const LONG made = CreateStore(path); made != ERROR_SUCCESS)
+            return made;
+        if (!IdentifyStore(path.string(), identity))
+            return ERROR_KEY_DELETED;
+    }
+    if (sqlite3* idle = TakeIdleConnection(identity)) {
+        store.reset(new RegistryStore(idle));
+        store->identity = identity;
+        store->reusable = true;
+        return ERROR_SUCCESS;
     }
 
-    sqlite3* connection = nullptr;
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
-    const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
-    std::unique_ptr<RegistryStore> opening(new RegistryStore(connection));
-    if (opened != SQLITE_OK)
-        return opened == SQLITE_CANTOPEN && !create ? ERROR_KEY_DELETED : ResultFromSqlite(opened);
-    if (const LONG result = opening->Prepare(create); result != ERROR_SUCCESS)
-        return result;
-    opening->reusable = IdentifyStore(path.string(), opening->identity);
+    std::unique_ptr<RegistryStore> opening;
+    if (const LONG opened = Connect(path, false, opening); opened != ERROR_SUCCESS)
+        return opened == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : opened;
+    int64_t version = 0;
+    if (const LONG read = opening->ReadSchemaVersion(version); read != ERROR_SUCCESS)
+        return read;
+    if (version != kSchemaVersion)
+        return ERROR_REGISTRY_CORRUPT;
+    opening->identity = identity;
+    opening->reusable = true;
     store = std::move(opening);
     return ERROR_SUCCESS;
 }
@@ -96,32 +100,62 @@ RegistryStore::~RegistryStore() {
         sqlite3_close_v2(db);
 }
 
-LONG RegistryStore::Execute(const char* sql) {
-    return ResultFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
-}
-
-LONG RegistryStore::Prepare(bool create) {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    const int collation = sqlite3_create_collation_v2(db, "KES_WIN1252_NOCASE", SQLITE_UTF8,
-                                                      nullptr, CompareCollated, nullptr);
+LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
+                            std::unique_ptr<RegistryStore>& store) {
+    sqlite3* connection = nullptr;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+    std::unique_ptr<RegistryStore> connecting(new RegistryStore(connection));
+    if (opened != SQLITE_OK)
+        return (opened & 0xFF) == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : ResultFromSqlite(opened);
+    sqlite3_extended_result_codes(connection, 1);
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    const int collation = sqlite3_create_collation_v2(connection, "KES_WIN1252_NOCASE",
+                                                      SQLITE_UTF8, nullptr, CompareCollated,
+                                                      nullptr);
     if (collation != SQLITE_OK)
         return ResultFromSqlite(collation);
     // With the write-ahead log, a crash between two writes cannot corrupt the
     // store even without a sync on every commit.
-    if (const LONG result = Execute("PRAGMA synchronous=NORMAL"); result != ERROR_SUCCESS)
+    if (const LONG result = connecting->Execute("PRAGMA synchronous=NORMAL");
+        result != ERROR_SUCCESS)
         return result;
+    store = std::move(connecting);
+    return ERROR_SUCCESS;
+}
 
-    int64_t found = 0;
-    if (const LONG result = ReadSchemaVersion(found); result != ERROR_SUCCESS)
-        return result;
-    if (found == kSchemaVersion)
-        return ERROR_SUCCESS;
-    if (found != 0)
-        return ERROR_REGISTRY_CORRUPT;
-    if (!create)
-        return ERROR_KEY_DELETED;
-    return Initialise();
+// A new store is built complete under a name of its own and then linked into
+// place, so that no process ever sees one half set up; when several create
+// it at once, the first link wins and the others use that store.
+LONG RegistryStore::CreateStore(const std::filesystem::path& path) {
+    static std::atomic<unsigned> made{0};
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+        return ERROR_REGISTRY_IO_FAILED;
+    std::filesystem::path building = path;
+    building += ".new-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    std::filesystem::remove(building, error);
+    {
+        std::unique_ptr<RegistryStore> store;
+        LONG result = Connect(building, true, store);
+        if (result == ERROR_SUCCESS)
+            result = store->Initialise();
+        if (result != ERROR_SUCCESS) {
+            store.reset();
+            std::filesystem::remove(building, error);
+            return result;
+        }
+    }  // closing checkpoints the log into the file
+    std::filesystem::create_hard_link(building, path, error);
+    const bool linked = !error || error == std::errc::file_exists;
+    std::filesystem::remove(building, error);
+    return linked ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LONG RegistryStore::Execute(const char* sql) {
+    return ResultFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
 LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
@@ -139,15 +173,6 @@ LONG RegistryStore::Initialise() {
     StoreTransaction transaction(*this, true);
     if (transaction.Result() != ERROR_SUCCESS)
         return transaction.Result();
-    // Another process may have set the store up while this one waited.
-    int64_t found = 0;
-    if (const LONG result = ReadSchemaVersion(found); result != ERROR_SUCCESS)
-        return result;
-    if (found == kSchemaVersion)
-        return transaction.Commit();
-    if (found != 0)
-        return ERROR_REGISTRY_CORRUPT;
-
     if (const LONG result = Execute(kSchema); result != ERROR_SUCCESS)
         return result;
     KeyId id = 0;

@@ -43,7 +43,8 @@ class RegistryStore {
 public:
     // Opens the store at path. A missing store is created (with the keys a
     // new machine has) only when create is true; otherwise the result is
-    // ERROR_KEY_DELETED, as the keys of a vanished store are gone.
+    // ERROR_KEY_DELETED, as the keys of a vanished store are gone. A file
+    // that is not a complete store is refused and left as it is.
     static LONG Open(const std::filesystem::path& path, bool create,
                      std::unique_ptr<RegistryStore>& store);
     ~RegistryStore();
@@ -70,7 +71,10 @@ public:
 
 private:
     explicit RegistryStore(sqlite3* connection) : db(connection) {}
-    LONG Prepare(bool create);
+    // A connection to the file at path, set up for the registry.
+    static LONG Connect(const std::filesystem::path& path, bool create,
+                        std::unique_ptr<RegistryStore>& store);
+    static LONG CreateStore(const std::filesystem::path& path);
     LONG ReadSchemaVersion(int64_t& version);
     LONG Initialise();
     LONG Execute(const char* sql);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "KesRegistryStore.h"
 #include "KesRegistryTestSupport.h"
@@ -43,6 +44,27 @@ TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheOther) {
     });
     ASSERT_EQ(ExitStatus(child), 0);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "From"), (StoredValue{REG_SZ, "child\0"s}));
+}
+
+// Several setups started at once on a new machine: each sets the store up
+// or waits for the one that does, and every write lands.
+TEST_F(RegistryProcesses, ProcessesStartingOnANewMachineShareOneStore) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+        children.push_back(Spawn([i] {
+            const std::string name = "P" + std::to_string(i);
+            return WriteMachineText("SOFTWARE\\Shared", name.c_str(), name) == ERROR_SUCCESS ? 0 : 1;
+        }));
+    }
+    for (const pid_t child : children)
+        EXPECT_EQ(ExitStatus(child), 0);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", name.c_str()),
+                  (StoredValue{REG_SZ, name + '\0'}));
+    }
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),
+              (StoredValue{REG_SZ, "C:\\Program Files\0"s}));
 }
 
 // The child takes the store's write lock, tells the parent, holds the lock a
