@@ -1,7 +1,6 @@
 // The run-time library's text calls: path splitting, comparison, local time.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "KesCrt.h"
@@ -13,7 +12,7 @@ void CopyPart(std::string_view part, char* target, size_t size) {
         return;
     }
     const size_t length = std::min(part.size(), size - 1);
-    std::memcpy(target, part.data(), length);
+    std::copy_n(part.begin(), length, target);
     target[length] = '\0';
 }
 

@@ -62,7 +62,7 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 void CopyName(char* target, size_t size, std::string_view name) {
     std::memset(target, 0, size);
-    std::memcpy(target, name.data(), std::min(name.size(), size - 1));
+    std::copy_n(name.begin(), std::min(name.size(), size - 1), target);
 }
 
 bool Describe(const std::filesystem::path& host, std::string_view name, std::string_view shortName,

@@ -1,7 +1,6 @@
 // The main module's resources, registered at start-up by the program's
 // resource tables and looked up by type and integer id.
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -122,7 +121,7 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
     const std::string_view whole(text, text == nullptr ? 0 : resource->size);
     const std::string_view string = whole.substr(0, whole.find('\0'));
     const size_t copied = std::min(string.size(), static_cast<size_t>(bufferMax - 1));
-    std::memcpy(buffer, string.data(), copied);
+    std::copy_n(string.begin(), copied, buffer);
     buffer[copied] = '\0';
     return static_cast<int>(copied);
 }

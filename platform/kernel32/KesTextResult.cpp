@@ -1,6 +1,6 @@
 #include "KesTextResult.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace kes::kernel32 {
 
@@ -8,7 +8,7 @@ DWORD CopyTextResult(std::string_view text, char* buffer, DWORD size) {
     if (buffer == nullptr || text.size() >= size) {
         return static_cast<DWORD>(text.size() + 1);
     }
-    std::memcpy(buffer, text.data(), text.size());
+    std::copy_n(text.begin(), text.size(), buffer);
     buffer[text.size()] = '\0';
     return static_cast<DWORD>(text.size());
 }
