@@ -1,6 +1,12 @@
 // The modelled Windows machine: a host folder (the machine root) that holds
 // drive C:, the drive-letter mapping, the registry store and the standard
 // folders. Only the platform layer and the tools include this header.
+//
+// Drive C: is the folder "C" of the root. Other drive letters are mapped by the
+// text file "drives" in the root, one drive a line, "D=/host/folder" (a
+// relative folder is taken inside the root); blank lines, lines starting with
+// '#' and lines for C: are ignored. The file is read on every use, so drives
+// can be added while a program runs.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +28,8 @@ void ResetForTests();
 // host absolute paths ("/...") as they are. Existing components are found
 // regardless of letter case; names are converted from Windows-1252 to UTF-8.
 // ".." never climbs above a drive's root. Empty when the path names no drive
-// that the machine knows.
+// that the machine knows or holds a character no Windows name may hold. Host
+// paths are Windows-1252 text like every other path the program handles.
 std::filesystem::path ToHost(std::string_view windowsPath);
 
 // The Windows path of a host path inside a mapped drive ("C:\WINDOWS\..."), in
