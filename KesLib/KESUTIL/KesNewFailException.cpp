@@ -5,6 +5,6 @@
 
 void KesNewFailException::Report() {
     char text[1024];
-    wsprintfA(text, "New failed : %d bytes", iSize);
+    wsprintfA(text, "New failed : %ld bytes", iSize);
     MessageBoxA(nullptr, text, "KESSEEXCEPTION", MB_TASKMODAL | MB_ICONEXCLAMATION);
 }
