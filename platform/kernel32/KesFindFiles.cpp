@@ -32,22 +32,32 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Wildcard matching without regard to case. After a mismatch only the last
+// '*' seen takes one more character, which keeps the work linear in practice
+// and never exponential in the number of stars.
 bool MatchesFrom(std::string_view pattern, std::string_view name) {
-    if (pattern.empty()) {
-        return name.empty();
-    }
-    if (pattern.front() == '*') {
-        for (size_t skip = 0; skip <= name.size(); ++skip) {
-            if (MatchesFrom(pattern.substr(1), name.substr(skip))) {
-                return true;
-            }
+    size_t p = 0;
+    size_t n = 0;
+    size_t lastStar = std::string_view::npos;
+    size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || UpperAnsi(pattern[p]) == UpperAnsi(name[n])) &&
+            pattern[p] != '*') {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            lastStar = p++;
+            resumeAt = n;
+        } else if (lastStar != std::string_view::npos) {
+            p = lastStar + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
         }
-        return false;
     }
-    if (name.empty() || (pattern.front() != '?' && UpperAnsi(pattern.front()) != UpperAnsi(name.front()))) {
-        return false;
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
     }
-    return MatchesFrom(pattern.substr(1), name.substr(1));
+    return p == pattern.size();
 }
 
 // As on Windows, a pattern ending in ".*" also takes names without an extension ("*.*" is everything).

@@ -65,6 +65,12 @@ TEST_F(FindFiles, PatternsMatchWithoutRegardToCase) {
     }
 }
 
+TEST_F(FindFiles, ManyStarsDoNotExplode) {
+    KesWriteHostFile(Host("C:\\Saver\\" + std::string(200, 'a')), "");
+    EXPECT_EQ(Find("C:\\Saver\\*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"), Names{"!2"});
+    EXPECT_EQ(Find("C:\\Saver\\*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a").size(), 1u);
+}
+
 TEST_F(FindFiles, RelativePatternsUseTheCurrentDirectory) {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\Saver"));
     EXPECT_EQ(Find("b*"), Names{"beta.SCR"});
