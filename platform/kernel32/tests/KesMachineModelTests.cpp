@@ -36,6 +36,17 @@ TEST_F(MachineModel, ExistingNamesAreFoundRegardlessOfCase) {
     EXPECT_EQ(ToHost("c:\\windows\\system\\CAF\xC9.scr"), root / "C/WINDOWS/SYSTEM/Caf\xC3\xA9.SCR");
 }
 
+TEST_F(MachineModel, AFileIsFoundUnderAnyCaseOfItsPath) {
+    const HANDLE file = CreateFileA("C:\\WINDOWS\\System\\Foo.DLL", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(fs::exists(root / "C/WINDOWS/SYSTEM/Foo.DLL"));  // into the existing folder, named as asked
+    EXPECT_EQ(GetFileAttributesA("c:\\windows\\system\\foo.dll"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(CreateFileA("c:/windows/system/FOO.dll", GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+}
+
 TEST_F(MachineModel, NamesAreUtf8OnTheHost) {
     const HANDLE file = CreateFileA("C:\\Caf\xE9.scr", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
