@@ -7,8 +7,11 @@
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
 //                         program in C:\ of the machine; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
+//   prints TEXT           the last run printed a line containing TEXT
+//   prints-not TEXT       no line of the last run contains TEXT
 //   ui LINE               one line of the user's script for the next setup
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
+//   setup-self PATH       the same with the setup program at PATH itself
 //   shows TEXT            the transcript has a line TEXT after the last one found
 //   shows-not TEXT        no transcript line contains TEXT
 //   file PATH TEXT | same PATH OTHER | absent PATH
@@ -19,8 +22,9 @@
 //   changed-only PATH...  the last setup changed files only in these folders
 //                         or files, and made no link
 //
-// PATH arguments are Windows paths on drive C:; "quoted" arguments may hold
-// spaces. Lines starting with # are comments.
+// PATH arguments are Windows paths on drive C: or host paths starting with /;
+// "quoted" arguments may hold spaces; $SOURCE is the source tree. Lines
+// starting with # are comments.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,8 +128,9 @@ std::pair<std::string, std::string> FirstAndRest(const std::string& text) {
 
 class CaseRun {
 public:
-    CaseRun(fs::path file, fs::path fixtureFolder, std::map<std::string, std::string> known)
-        : caseFile(std::move(file)), fixtures(std::move(fixtureFolder)), programs(std::move(known)) {
+    CaseRun(fs::path file, fs::path sourceFolder, std::map<std::string, std::string> known)
+        : caseFile(std::move(file)), source(std::move(sourceFolder)), programs(std::move(known)) {
+        fixtures = source / "tests" / "fixtures";
         std::random_device seed;
         work = fs::temp_directory_path() /
                ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
@@ -151,7 +156,7 @@ public:
             return Fail("empty or missing case file " + caseFile.string());
         for (size_t i = 0; i < lines.size(); ++i) {
             lineNumber = i + 1;
-            const std::string& line = lines[i];
+            const std::string line = WithSource(lines[i]);
             if (line.empty() || line[0] == '#')
                 continue;
             const auto [directive, rest] = FirstAndRest(line);
@@ -176,7 +181,16 @@ private:
         return false;
     }
 
-    fs::path Host(const std::string& windowsPath) const { return KesCaseHostPath(root, windowsPath); }
+    fs::path Host(const std::string& path) const {
+        return path.rfind('/', 0) == 0 ? fs::path(path) : KesCaseHostPath(root, path);
+    }
+
+    std::string WithSource(std::string line) const {
+        const std::string name = "$SOURCE";
+        for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at))
+            line.replace(at, name.size(), source.string());
+        return line;
+    }
 
     std::map<std::string, std::string> Environment() const {
         return {{"KES_ROOT", root.string()},
@@ -219,10 +233,23 @@ private:
         }
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
             const auto result = Execute(tokens);
+            lastOutput = Lines(result.output);
             const bool succeeded = result.exitCode == 0;
             if (succeeded != (directive == "run"))
                 return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
                             std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
+        if (directive == "prints" || directive == "prints-not") {
+            bool printed = false;
+            for (const auto& line : lastOutput)
+                printed = printed || line.find(rest) != std::string::npos;
+            if (printed != (directive == "prints")) {
+                std::string output;
+                for (const auto& line : lastOutput)
+                    output += line + "\n";
+                return Fail((printed ? "printed \"" : "did not print \"") + rest + "\":\n" + output);
+            }
             return true;
         }
         if (directive == "ui") {
@@ -230,7 +257,10 @@ private:
             return true;
         }
         if (directive == "setup")
-            return Setup(rest);
+            return Setup(rest.empty() ? std::vector<std::string>{"kessetup"}
+                                      : std::vector<std::string>{"kessetup", rest});
+        if (directive == "setup-self" && tokens.size() == 1)
+            return Setup({Host(tokens[0]).string()});
         if (directive == "shows")
             return Shows(rest);
         if (directive == "shows-not") {
@@ -285,7 +315,7 @@ private:
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
-    bool Setup(const std::string& commandLine) {
+    bool Setup(const std::vector<std::string>& command) {
         WriteFile(work / "script.txt", script);
         WriteFile(work / "launcher.sh",
                   "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + (work / "launched.txt").string() + "'\n");
@@ -293,9 +323,6 @@ private:
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
-        std::vector<std::string> command{"kessetup"};
-        if (!commandLine.empty())
-            command.push_back(commandLine);
         const auto result = Execute(command);
         transcript = Lines(ReadFile(work / "transcript.txt"));
         found = 0;
@@ -357,6 +384,7 @@ private:
     }
 
     fs::path caseFile;
+    fs::path source;
     fs::path fixtures;
     std::map<std::string, std::string> programs;
     fs::path work;
@@ -364,6 +392,7 @@ private:
     size_t lineNumber = 0;
     std::string script;
     std::vector<std::string> transcript;
+    std::vector<std::string> lastOutput;
     size_t found = 0;
     KesDriveSnapshot before;
 };
@@ -372,12 +401,12 @@ private:
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> programs;
-    fs::path fixtures;
+    fs::path source;
     fs::path caseFile;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--fixtures" && i + 1 < argc) {
-            fixtures = argv[++i];
+        if (argument == "--source" && i + 1 < argc) {
+            source = argv[++i];
         } else if (argument == "--program" && i + 1 < argc) {
             const std::string pair = argv[++i];
             const size_t equals = pair.find('=');
@@ -387,9 +416,9 @@ int main(int argc, char** argv) {
         }
     }
     if (caseFile.empty()) {
-        std::cerr << "usage: kes_case_runner [--fixtures DIR] [--program NAME=PATH]... CASE\n";
+        std::cerr << "usage: kes_case_runner [--source DIR] [--program NAME=PATH]... CASE\n";
         return 2;
     }
-    CaseRun run(caseFile, fixtures, programs);
+    CaseRun run(caseFile, source, programs);
     return run.Run() ? 0 : 1;
 }
