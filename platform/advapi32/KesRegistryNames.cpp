@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
-namespace kes::registry {
+#include "KesAnsiText.h"
 
-unsigned char FoldCase(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-        case 0x9A: return 0x8A;  // s caron
-        case 0x9C: return 0x8C;  // oe
-        case 0x9E: return 0x8E;  // z caron
-        case 0xFF: return 0x9F;  // y diaeresis
-        default: return c;
-    }
-}
+namespace kes::registry {
 
 int CompareNames(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
-        const int fa = FoldCase(static_cast<unsigned char>(a[i]));
-        const int fb = FoldCase(static_cast<unsigned char>(b[i]));
+        const int fa = static_cast<unsigned char>(kes::kernel32::UpperAnsi(a[i]));
+        const int fb = static_cast<unsigned char>(kes::kernel32::UpperAnsi(b[i]));
         if (fa != fb)
             return fa < fb ? -1 : 1;
     }

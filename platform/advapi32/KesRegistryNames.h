@@ -8,10 +8,8 @@
 
 namespace kes::registry {
 
-// The upper-case form of one Windows-1252 character.
-unsigned char FoldCase(unsigned char c);
-
-// <0, 0, >0 as the registry orders names (by their upper-case forms).
+// <0, 0, >0 as the registry orders names: by their upper-case forms, as the
+// file system compares names.
 int CompareNames(std::string_view a, std::string_view b);
 
 inline bool SameName(std::string_view a, std::string_view b) {

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "KesAnsiText.h"
 #include "KesMachine.h"
 #include "KesRegExport.h"
 #include "KesWindows.h"
 
 namespace {
+
+// An argument that is not UTF-8 is taken to be Windows-1252 already, as the
+// process entry takes the command line.
+std::string AnsiArgument(const std::string& argument) {
+    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument) : argument;
+}
 
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 
@@ -57,7 +64,7 @@ std::string DescribeRegistryError(long result) {
 }
 
 int PrintHostPath(const std::string& windowsPath) {
-    const auto host = kes::machine::ToHost(kes::machine::AnsiFromUtf8(windowsPath));
+    const auto host = kes::machine::ToHost(AnsiArgument(windowsPath));
     if (host.empty())
         return Failure("no drive of this machine holds " + windowsPath);
     std::printf("%s\n", host.string().c_str());
@@ -66,7 +73,7 @@ int PrintHostPath(const std::string& windowsPath) {
 
 int ExportKey(const std::string& key) {
     kes::registry::KeyPath path;
-    if (!kes::registry::ParseKeyPath(kes::machine::AnsiFromUtf8(key), path))
+    if (!kes::registry::ParseKeyPath(AnsiArgument(key), path))
         return Failure("not a registry key: " + key +
                        " (start it with HKEY_LOCAL_MACHINE, HKLM, HKEY_CURRENT_USER or HKCU)");
     std::string text;
