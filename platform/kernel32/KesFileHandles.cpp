@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "KesFileObject.h"
 #include "KesHostFiles.h"
@@ -24,6 +25,10 @@ namespace {
 HANDLE Fail(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
+}
+
+bool EndsWithSeparator(std::string_view name) {
+    return !name.empty() && (name.back() == '\\' || name.back() == '/');
 }
 
 bool IsKnownDisposition(DWORD disposition) {
@@ -66,6 +71,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     DWORD error = ERROR_SUCCESS;
     const bool existed = StatHost(resolved.host, status, error);
     if (!existed) {
+        if (error == ERROR_FILE_NOT_FOUND && EndsWithSeparator(fileName)) {
+            return Fail(ERROR_INVALID_NAME);
+        }
         if (error != ERROR_FILE_NOT_FOUND ||
             creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING) {
             return Fail(error);
@@ -73,6 +81,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     } else {
         if (S_ISDIR(status.st_mode)) {
             return Fail(ERROR_ACCESS_DENIED);
+        }
+        if (EndsWithSeparator(fileName)) {
+            return Fail(ERROR_INVALID_NAME);  // "file.txt" names a folder that is not there
         }
         if (creationDisposition == CREATE_NEW) {
             return Fail(ERROR_FILE_EXISTS);

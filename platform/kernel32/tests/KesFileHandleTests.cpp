@@ -76,6 +76,7 @@ TEST_F(FileHandles, BadNamesAndFoldersAreRefused) {
         {"C:\\WINDOWS", OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {"C:\\WINDOWS", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
         {"C:\\bad?name", CREATE_ALWAYS, ERROR_INVALID_NAME},
+        {"C:\\file.dat\\", CREATE_ALWAYS, ERROR_INVALID_NAME},
         {"Q:\\file.dat", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {"", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {"C:\\file.dat", 0, ERROR_INVALID_PARAMETER},
