@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "KesFltkDriver.h"
 #include "KesHeadlessDriver.h"
 
 namespace {
@@ -42,10 +43,17 @@ std::unique_ptr<KesDisplayDriver> MakeHeadless() {
     return std::make_unique<KesHeadlessDriver>(script, transcript);
 }
 
+// A real window when there is a display, unless KES_UI says otherwise.
 std::unique_ptr<KesDisplayDriver> MakeFromEnvironment() {
     const std::string name = Environment("KES_UI");
-    if (!name.empty() && name != "headless")
+    if (name == "fltk" || name.empty()) {
+        if (KesFltkDriver::DisplayAvailable())
+            return std::make_unique<KesFltkDriver>();
+        if (name == "fltk")
+            std::cerr << "kessetup: no display for KES_UI=fltk; using headless\n";
+    } else if (name != "headless") {
         std::cerr << "kessetup: KES_UI=" << name << " names no display driver; using headless\n";
+    }
     return MakeHeadless();
 }
 

@@ -1,0 +1,231 @@
+#include "KesFltkDriver.h"
+
+#include <cstdlib>
+
+#include "KesFltkDialogs.h"
+#include "KesFltkLook.h"
+#include "KesFltkWidgets.h"
+#include "KesWindowSnapshot.h"
+
+// After our headers: X11 declares names (Font) that ours would shadow.
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+namespace {
+
+bool IsTopLevel(HWND window) {
+    return !(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_CHILD);
+}
+
+// The client area's origin on the screen.
+POINT ClientOrigin(HWND window) {
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    return origin;
+}
+
+}  // namespace
+
+bool KesFltkDriver::DisplayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    Display* connection = XOpenDisplay(display);
+    if (!connection)
+        return false;
+    XCloseDisplay(connection);
+    return true;
+}
+
+KesFltkDriver::KesFltkDriver() {
+    fl_open_display();
+    KesFltkUseClassicLook();
+}
+
+KesFltkDriver::~KesFltkDriver() {
+    for (auto& [model, window] : tops)
+        delete window;
+}
+
+HWND KesFltkDriver::TopOf(HWND window) const {
+    while (window && !IsTopLevel(window))
+        window = GetParent(window);
+    return window;
+}
+
+void KesFltkDriver::WindowCreated(HWND window) {
+    if (IsTopLevel(window)) {
+        tops[window] = new KesFltkTopWindow(window, *this);
+    } else {
+        MakeWidget(window);
+    }
+    dirty.insert(TopOf(window));
+}
+
+void KesFltkDriver::MakeWidget(HWND control) {
+    const auto top = tops.find(TopOf(control));
+    if (top == tops.end())
+        return;
+    if (Fl_Widget* widget = KesFltkMakeControl(control, *this)) {
+        top->second->add(widget);
+        widgets[control] = widget;
+    }
+}
+
+void KesFltkDriver::WindowChanged(HWND window, KesWindowChange /*change*/) {
+    // Widgets catch up when the user next gets to look.
+    dirty.insert(TopOf(window));
+}
+
+void KesFltkDriver::WindowDestroyed(HWND window) {
+    if (const auto picture = pictures.find(window); picture != pictures.end()) {
+        if (picture->second->parent())
+            picture->second->parent()->remove(picture->second);
+        delete picture->second;
+        pictures.erase(picture);
+        spots.erase(window);
+    }
+    if (const auto widget = widgets.find(window); widget != widgets.end()) {
+        if (widget->second->parent())
+            widget->second->parent()->remove(widget->second);
+        delete widget->second;
+        widgets.erase(widget);
+    }
+    if (const auto top = tops.find(window); top != tops.end()) {
+        // Its widgets die with it; forget them first.
+        for (auto it = widgets.begin(); it != widgets.end();)
+            it = it->second->window() == top->second ? widgets.erase(it) : std::next(it);
+        for (auto it = pictures.begin(); it != pictures.end();)
+            it = it->second->window() == top->second ? pictures.erase(it) : std::next(it);
+        top->second->hide();
+        delete top->second;
+        tops.erase(top);
+        dirty.erase(window);
+    }
+}
+
+void KesFltkDriver::DrawImage(HWND window, int x, int y, const KesImage& image) {
+    const auto top = tops.find(TopOf(window));
+    if (top == tops.end())
+        return;
+    auto& picture = pictures[window];
+    if (!picture) {
+        picture = new KesFltkPicture(image);
+        top->second->add(picture);
+    } else {
+        picture->SetImage(image);
+    }
+    spots[window] = {x, y};
+    dirty.insert(top->first);
+}
+
+void KesFltkDriver::SyncPicture(HWND top, HWND window) {
+    KesFltkPicture* picture = pictures[window];
+    const POINT origin = ClientOrigin(window), topOrigin = ClientOrigin(top);
+    const POINT spot = spots[window];
+    picture->position(origin.x - topOrigin.x + spot.x, origin.y - topOrigin.y + spot.y);
+    if (IsWindowVisible(window))
+        picture->show();
+    else
+        picture->hide();
+}
+
+void KesFltkDriver::SyncControl(HWND top, HWND control) {
+    Fl_Widget* widget = widgets[control];
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    const POINT topOrigin = ClientOrigin(top);
+    int x = rect.left - topOrigin.x, width = rect.right - rect.left;
+    if (widget->box() == FL_NO_BOX) {
+        // fltk insets a label by a few pixels where a static draws at its edge.
+        x -= 3;
+        width += 3;
+    }
+    widget->resize(x, rect.top - topOrigin.y, width, rect.bottom - rect.top);
+    KesFltkUpdateControl(widget, control);
+    if (IsWindowVisible(control))
+        widget->show();
+    else
+        widget->hide();
+    if (IsWindowEnabled(control))
+        widget->activate();
+    else
+        widget->deactivate();
+}
+
+void KesFltkDriver::SyncTop(HWND top) {
+    KesFltkTopWindow* window = tops[top];
+    syncing = true;
+    for (auto& [control, widget] : widgets)
+        if (widget->window() == window)
+            SyncControl(top, control);
+    for (auto& [model, picture] : pictures)
+        if (picture->window() == window)
+            SyncPicture(top, model);
+    const std::string title = KesFltkLabel(KesWindowText(top), KesFltkAmpersand::Literal);
+    if (!window->label() || title != window->label())
+        window->copy_label(title.c_str());
+    RECT client = {};
+    GetClientRect(top, &client);
+    const POINT origin = ClientOrigin(top);
+    window->resize(origin.x, origin.y, client.right, client.bottom);
+    if (IsWindowVisible(top)) {
+        if (!window->shown())
+            window->show();
+    } else if (window->shown()) {
+        window->hide();
+    }
+    window->redraw();
+    syncing = false;
+}
+
+void KesFltkDriver::SyncAll() {
+    const std::set<HWND> due = std::move(dirty);
+    dirty.clear();
+    for (HWND top : due)
+        if (tops.count(top))
+            SyncTop(top);
+}
+
+bool KesFltkDriver::WaitForInput(HWND /*modalWindow*/) {
+    SyncAll();
+    acted = false;
+    while (!acted) {
+        if (!Fl::first_window())
+            return false;  // nothing left on the screen for the user to act on
+        Fl::wait();
+        SyncAll();
+    }
+    return true;
+}
+
+void KesFltkDriver::PollInput() {
+    SyncAll();
+    Fl::check();
+}
+
+POINT KesFltkDriver::ScreenSize() const {
+    return {Fl::w(), Fl::h()};
+}
+
+POINT KesFltkDriver::DialogBaseUnits(const std::string& /*faceName*/, int pointSize) const {
+    // Every face a template names is shown in the same sans serif.
+    const KesFltkFont font = {KesFltkDialogFont().face, KesFltkPixelsForPoints(pointSize)};
+    fl_font(font.face, font.size);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const int width = static_cast<int>(fl_width(alphabet) + 26) / 52;
+    return {width, fl_height()};
+}
+
+int KesFltkDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                              UINT type) {
+    SyncAll();
+    return KesFltkRunMessageBox(text, caption, type);
+}
+
+bool KesFltkDriver::BrowseForFolder(HWND /*owner*/, const std::string& title,
+                                    KesFolderChoice& choice) {
+    SyncAll();
+    return KesFltkRunFolderBrowser(title, choice);
+}
