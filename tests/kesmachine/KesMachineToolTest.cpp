@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KesRegistryStore.h"
 #include "KesTestMachine.h"
 #include "KesWindows.h"
 
@@ -137,6 +138,20 @@ TEST_F(KesMachineTool, BadUsageAndMissingThingsFailWithAMessage) {
     const ToolResult help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("reg export KEY"), std::string::npos);
+}
+
+TEST_F(KesMachineTool, DamagedRegistryIsReportedAndLeftAlone) {
+    const std::string garbage(2048, '\x33');
+    KesWriteHostFile(kes::registry::StorePath(), garbage);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"products"}, {"reg", "export", "HKLM"}}) {
+        const ToolResult result = RunTool(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("the registry store is damaged"), std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(KesReadHostFile(kes::registry::StorePath()), garbage);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "KesMachineCommands.h"
 
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "KesAnsiText.h"
 #include "KesMachine.h"
@@ -50,9 +50,8 @@ std::string ReadText(HKEY key, const char* name) {
     return text.substr(0, text.find('\0'));
 }
 
-}  // namespace
-
-std::string DescribeRegistryError(long result) {
+// A registry result as a reader-friendly phrase.
+std::string DescribeRegistryError(LONG result) {
     switch (result) {
         case ERROR_FILE_NOT_FOUND: return "no such key";
         case ERROR_BAD_PATHNAME: return "malformed key path";
@@ -62,6 +61,8 @@ std::string DescribeRegistryError(long result) {
         default: return "registry error " + std::to_string(result);
     }
 }
+
+}  // namespace
 
 int PrintHostPath(const std::string& windowsPath) {
     const auto host = kes::machine::ToHost(AnsiArgument(windowsPath));

@@ -14,6 +14,3 @@ constexpr int kExitUsage = 2;
 int PrintHostPath(const std::string& windowsPath);
 int ExportKey(const std::string& key);
 int ListProducts();
-
-// A registry result as a reader-friendly phrase.
-std::string DescribeRegistryError(long result);
