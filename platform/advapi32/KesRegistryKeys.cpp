@@ -63,6 +63,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR className, DWORD, REG
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    if (subKey == nullptr)
+        return ERROR_INVALID_PARAMETER;
     bool created = false;
     const LONG outcome = FindOrCreate(key, subKey, className, true, desired, result, created);
     if (outcome == ERROR_SUCCESS && disposition != nullptr)

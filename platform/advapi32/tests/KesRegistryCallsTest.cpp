@@ -103,6 +103,10 @@ TEST_F(RegistryCalls, MalformedPathsAreRefused) {
         EXPECT_EQ(key, nullptr);
         EXPECT_EQ(disposition, kSentinel);
     }
+    HKEY key = kSentinelKey;
+    EXPECT_EQ(RegCreateKeyExA(test.key, nullptr, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
     ScopedKey longest;
     EXPECT_EQ(RegCreateKeyExA(test.key, std::string(255, 'n').c_str(), 0, nullptr, 0, KEY_WRITE,
                               nullptr, &longest.key, nullptr),
