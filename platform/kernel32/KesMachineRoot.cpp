@@ -48,7 +48,7 @@ std::vector<Drive> Drives() {
             line.pop_back();
         }
         const char letter = line.empty() ? '\0' : UpperAnsi(line[0]);
-        if (line.size() < 3 || line[1] != '=' || letter < 'D' || letter > 'Z') {
+        if (line.size() < 3 || line[1] != '=' || letter < 'A' || letter > 'Z' || letter == 'C') {
             continue;
         }
         const std::filesystem::path folder = line.substr(2);

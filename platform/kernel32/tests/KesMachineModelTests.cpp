@@ -58,8 +58,11 @@ TEST_F(MachineModel, NamesAreUtf8OnTheHost) {
 TEST_F(MachineModel, MappedDrivesComeFromTheDrivesFile) {
     const fs::path disk = root / "media/disk2";
     fs::create_directories(disk);
-    std::ofstream(root / "drives") << "# removable disks\nd=" << disk.string() << "/\nE=relative\n";
+    std::ofstream(root / "drives") << "# removable disks\nd=" << disk.string() << "/\nE=relative\r\n"
+                                   << "C=/elsewhere\n\nA=" << disk.string() << "\n";
     EXPECT_EQ(ToHost("D:\\DISK2.DAT"), disk / "DISK2.DAT");
+    EXPECT_EQ(ToHost("a:\\DISK2.DAT"), disk / "DISK2.DAT");
+    EXPECT_EQ(ToHost("C:\\x"), root / "C/x");  // C: stays in the root
     EXPECT_EQ(ToHost("E:\\x"), root / "relative/x");
     EXPECT_EQ(ToWindows(disk / "sub/file.dat"), "D:\\sub\\file.dat");
     EXPECT_EQ(ToWindows(root / "C"), "C:\\");
