@@ -1,6 +1,7 @@
 #include "KesPeImage.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -28,8 +29,10 @@ public:
         U32(static_cast<uint32_t>(v));
         U32(static_cast<uint32_t>(v >> 32));
     }
+    // Exactly width bytes: the text, then zeros.
     void Text(const char* text, size_t width) {
-        for (size_t i = 0; i < width; ++i) U8(text[i] ? static_cast<uint8_t>(text[i]) : 0);
+        const size_t length = strnlen(text, width);
+        for (size_t i = 0; i < width; ++i) U8(i < length ? static_cast<uint8_t>(text[i]) : 0);
     }
     void Wide(const std::string& text) {
         for (char c : text) U16(static_cast<uint8_t>(c));
