@@ -19,9 +19,3 @@ inline KesBytes KesToBytes(const std::string& text) {
 // two keyed children, entry 2 with data, an empty slot 3, an entry 4 with an
 // unkeyed child.
 KesBytes KesSamplePackage(bool compressedSignature = false);
-
-class KesCompiledFile;
-// Opens every entry, reads every folder's data, strings and child keys and
-// every child, swallowing the library's exceptions; returns the bytes of
-// data read. A hostile container must come through this without harm.
-size_t KesWalkContainer(KesCompiledFile& container);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "KesContainerFixture.h"
+#include "KesContainerWalk.h"
 #include "KesFileException.h"
 #include "KesString.h"
 
