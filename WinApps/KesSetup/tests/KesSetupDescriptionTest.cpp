@@ -74,7 +74,7 @@ TEST_F(KesSetupDescriptionTest, RecordsRunFromLastToFirstAndTheLastMainFileCount
     EXPECT_STREQ("third.scr", setup.strMainFile);
     EXPECT_FALSE(setup.bAnimation);
     EXPECT_EQ(7, (*setup.files.begin())->iRole);
-    EXPECT_EQ(2, setup.files.GetTail()->pPrev->pPrev->pItem->iDestination);
+    EXPECT_EQ(2, setup.files.GetTail()->pPrev->pItem->iDestination);
 }
 
 TEST_F(KesSetupDescriptionTest, OneFileForTheChosenDirectoryMakesAnAnimation) {

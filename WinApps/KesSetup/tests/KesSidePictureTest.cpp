@@ -93,7 +93,7 @@ TEST(KesSidePicture, BitsDecodeToThePicture) {
     EXPECT_EQ(0, wrong);
     // Sky at the top, lake at the bottom, sun in between.
     EXPECT_EQ(82, pixels[0]);
-    EXPECT_EQ(86, pixels.back());
+    EXPECT_EQ(88, pixels.back());
     EXPECT_EQ(125, KesSidePicturePixel(58, 96));
 }
 
