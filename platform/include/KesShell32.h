@@ -5,7 +5,15 @@
 
 #define SW_SHOWNORMAL 1
 
+// Failures of ShellExecuteA, returned in place of an instance handle.
+#define SE_ERR_FNF 2
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_NOASSOC 31
+
 // Returns a value above 32 on success (an instance handle as Windows gives it).
+// "rundll32.exe" with "desk.cpl,InstallScreenSaver NAME" makes NAME the current
+// screensaver; any other file is opened by the host program named in the
+// environment variable KES_OPEN_WITH, started as KES_OPEN_WITH HOSTPATH.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
                         LPCSTR directory, INT showCommand);
 

@@ -1,0 +1,43 @@
+// Opening files: the user names a host program in KES_OPEN_WITH, which is
+// started with the file's host path as its one argument, without a shell.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "KesKernel32.h"
+#include "KesMachine.h"
+#include "KesShell32.h"
+#include "ShellExecuteTargets.h"
+
+extern char** environ;
+
+namespace {
+
+// Launchers run on their own; the ones that have ended are reaped on the next call.
+std::vector<pid_t> launched;
+
+void ReapEndedLaunchers() {
+    std::erase_if(launched, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace
+
+INT_PTR KesOpenWithHostLauncher(const char* file) {
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return SE_ERR_FNF;
+    const char* launcher = std::getenv("KES_OPEN_WITH");
+    if (!launcher || !*launcher) return SE_ERR_NOASSOC;
+    const std::string host = kes::machine::ToHost(file).string();
+    if (host.empty()) return SE_ERR_FNF;
+
+    std::string program = launcher;
+    std::string argument = host;
+    char* arguments[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    ReapEndedLaunchers();
+    if (posix_spawnp(&child, launcher, nullptr, nullptr, arguments, environ) != 0) return SE_ERR_NOASSOC;
+    launched.push_back(child);
+    return 33;
+}
