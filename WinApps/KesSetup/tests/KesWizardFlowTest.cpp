@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KesSetup.h"
+#include "KesStandardPalette.h"
 #include "KesTestPackage.h"
 #include "KesWizardTestDriver.h"
 
@@ -248,4 +249,23 @@ TEST_F(KesWizardFlowTest, DestinationFromTheDescriptionAndFromTheBrowser) {
     Run();
     EXPECT_EQ((std::vector<std::string>{"D:\\Given", "C:\\Picked", "C:\\Picked"}), edits);
     EXPECT_EQ(2, driver->browses);
+}
+
+TEST_F(KesWizardFlowTest, EveryPageShowsTheSidePictureInItsFrame) {
+    WriteScreensaver("Sample Saver");
+    std::vector<PageView> seen;
+    Then(seen, [](HWND sheet) { KesCloseBox(sheet); });
+    Run();
+    ASSERT_FALSE(driver->images.empty());
+    const KesImage& image = driver->images.back().second;
+    ASSERT_EQ(93, image.width);
+    ASSERT_EQ(231, image.height);
+    auto colour = [](int index) {
+        return uint32_t{kStandardPalette[index][0]} << 16 | kStandardPalette[index][1] << 8 |
+               kStandardPalette[index][2];
+    };
+    auto pixel = [&](int x, int y) { return image.pixels[y * 93 + x] & 0xFFFFFF; };
+    EXPECT_EQ(colour(82), pixel(0, 0));     // deep sky, top left
+    EXPECT_EQ(colour(125), pixel(58, 96));  // the sun
+    EXPECT_EQ(colour(88), pixel(92, 230));  // lake, bottom right
 }
