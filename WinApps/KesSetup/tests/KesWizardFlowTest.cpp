@@ -16,6 +16,20 @@ constexpr int kBack = KES_IDC_WIZARD_BACK;
 constexpr int kNext = KES_IDC_WIZARD_NEXT;
 constexpr int kFinish = KES_IDC_WIZARD_FINISH;
 
+// What the Display control panel recorded as the current screensaver.
+std::string CurrentScreensaver() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return "";
+    char value[MAX_PATH] = {};
+    DWORD size = sizeof value - 1;
+    RegQueryValueExA(key, "SCRNSAVE.EXE", nullptr, nullptr, reinterpret_cast<LPBYTE>(value),
+                     &size);
+    RegCloseKey(key);
+    return value;
+}
+
 // The wizard of the running setup.
 HWND SheetWindow() {
     return static_cast<KesSetup*>(KesGetApp())->sheet.GetSheetWindow();
@@ -123,6 +137,38 @@ TEST_F(KesWizardFlowTest, ScreensaverInstallsFromTheWelcomePageAndFinishes) {
     EXPECT_TRUE(finishBoxTicked);
     EXPECT_TRUE(driver->boxes.empty());
     EXPECT_EQ("screensaver", KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")));
+    EXPECT_FALSE(CurrentScreensaver().empty());
+}
+
+TEST_F(KesWizardFlowTest, OnlyFinishWithTheBoxTickedMakesTheScreensaverCurrent) {
+    WriteScreensaver("Sample Saver");
+    std::vector<PageView> seen;
+    // Each run installs again; the re-install question is answered yes.
+    Then(seen, Click(kNext));
+    Then(seen, [](HWND sheet) {
+        SendMessageA(GetDlgItem(KesCurrentPage(sheet), 1018), BM_CLICK, 0, 0);
+        KesClick(sheet, kFinish);
+    });
+    Run();
+    EXPECT_EQ("", CurrentScreensaver());
+
+    Then(seen, Click(kNext));
+    Then(seen, Click(IDCANCEL));
+    Run();
+    EXPECT_EQ("", CurrentScreensaver());
+
+    Then(seen, Click(kNext));
+    Then(seen, [](HWND sheet) { KesCloseBox(sheet); });
+    Run();
+    EXPECT_EQ("", CurrentScreensaver());
+
+    Then(seen, Click(kNext));
+    Then(seen, Click(kFinish));
+    Run();
+    EXPECT_NE("", CurrentScreensaver());
+    ASSERT_EQ(8u, seen.size());
+    for (size_t i = 1; i < seen.size(); i += 2)
+        EXPECT_EQ("Installation Complete", seen[i].title) << i;
 }
 
 TEST_F(KesWizardFlowTest, AProductNameWithPercentSignsIsShownAsItIs) {
