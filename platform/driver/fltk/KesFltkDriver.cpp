@@ -54,6 +54,13 @@ HWND KesFltkDriver::TopOf(HWND window) const {
     return window;
 }
 
+HWND KesFltkDriver::ControlOf(const Fl_Widget* widget) const {
+    for (const auto& [control, shown] : widgets)
+        if (shown == widget)
+            return control;
+    return nullptr;
+}
+
 void KesFltkDriver::WindowCreated(HWND window) {
     if (IsTopLevel(window)) {
         tops[window] = new KesFltkTopWindow(window, *this);

@@ -37,6 +37,8 @@ public:
 
     // Called by the widgets: the user did something the model must hear of.
     void UserActed() { acted = true; }
+    // The control a widget stands for; null once the control is gone.
+    HWND ControlOf(const Fl_Widget* widget) const;
     // Widgets must not echo the model's own updates back to it.
     bool Syncing() const { return syncing; }
 

@@ -27,15 +27,12 @@ bool IsTextStatic(DWORD style) {
     return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == 0x0B || type == 0x0C;
 }
 
-// Each widget carries its control in its argument, the driver in its user data.
-HWND ModelOf(Fl_Widget* widget) {
-    return reinterpret_cast<HWND>(widget->argument());
-}
-
 // The user pressed a button: the model hears of it as a click.
 void OnButton(Fl_Widget* widget, void* data) {
     auto* driver = static_cast<KesFltkDriver*>(data);
-    HWND control = ModelOf(widget);
+    HWND control = driver->ControlOf(widget);
+    if (!control)
+        return;
     if (auto* box = dynamic_cast<Fl_Check_Button*>(widget))  // the model decides the tick
         box->value(SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
     PostMessageA(control, BM_CLICK, 0, 0);
@@ -44,9 +41,9 @@ void OnButton(Fl_Widget* widget, void* data) {
 
 void OnEdit(Fl_Widget* widget, void* data) {
     auto* driver = static_cast<KesFltkDriver*>(data);
-    if (driver->Syncing())
+    HWND control = driver->ControlOf(widget);
+    if (driver->Syncing() || !control)
         return;
-    HWND control = ModelOf(widget);
     const std::string text = kes::machine::AnsiFromUtf8(static_cast<Fl_Input*>(widget)->value());
     if (text != KesWindowText(control))
         SetWindowTextA(control, text.c_str());
@@ -59,6 +56,22 @@ int PercentOf(HWND bar) {
     const long long position = SendMessageA(bar, PBM_GETPOS, 0, 0);
     const long long span = static_cast<long long>(range.iHigh) - range.iLow;
     return span > 0 ? static_cast<int>((position - range.iLow) * 100 / span) : 0;
+}
+
+// The faces here are a little wider than the bitmap font the templates were
+// laid out for: a label that would overflow its control is set a size or two
+// smaller rather than clipped.
+void FitLabel(Fl_Widget* widget, int textWidth) {
+    if (!widget->label() || !*widget->label())
+        return;
+    for (int size = widget->labelsize(); size > 8; --size) {
+        fl_font(widget->labelfont(), size);
+        int width = textWidth, height = 0;
+        fl_measure(widget->label(), width, height, 0);
+        if (width <= textWidth && height <= widget->h())
+            return;
+        widget->labelsize(size - 1);
+    }
 }
 
 void ApplyFont(Fl_Widget* widget, HWND control) {
@@ -185,8 +198,6 @@ Fl_Widget* KesFltkMakeControl(HWND control, KesFltkDriver& driver) {
         }
         widget = box;
     }
-    if (widget)
-        widget->argument(reinterpret_cast<long>(control));
     return widget;
 }
 
@@ -198,6 +209,9 @@ void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
     if (auto* box = dynamic_cast<Fl_Check_Button*>(widget)) {
         box->copy_label(KesFltkLabel(text, KesFltkAmpersand::Mnemonic).c_str());
         box->value(SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP |
+                   (style & BS_MULTILINE ? FL_ALIGN_WRAP : 0));
+        FitLabel(box, box->w() - box->h());
     } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {
         button->copy_label(KesFltkLabel(text, KesFltkAmpersand::Mnemonic).c_str());
     } else if (auto* input = dynamic_cast<Fl_Input*>(widget)) {
@@ -214,6 +228,7 @@ void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
         const DWORD type = style & SS_TYPEMASK;
         align |= type == SS_CENTER ? FL_ALIGN_CENTER : type == SS_RIGHT ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT;
         widget->align(align);
+        FitLabel(widget, widget->w() - 6);
     }
     widget->redraw();
 }
