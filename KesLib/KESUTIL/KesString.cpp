@@ -13,6 +13,9 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Null arguments are read as the empty text rather than dereferenced.
+const char* OrEmpty(const char* text) { return text ? text : ""; }
+
 bool SameText(const char* a, const char* b, unsigned count, bool caseSensitive) {
     for (unsigned i = 0; i < count; ++i) {
         const char x = caseSensitive ? a[i] : FoldAscii(a[i]);
@@ -84,6 +87,9 @@ void KesString::Assign(const char* source, unsigned count) {
 
 void KesString::Adopt(char* buffer) {
     Empty();
+    if (buffer == nullptr) {
+        return;
+    }
     text = buffer;
     length = static_cast<uint32_t>(std::strlen(buffer));
 }
@@ -94,6 +100,7 @@ KesString& KesString::operator+=(const KesString& other) {
 }
 
 KesString& KesString::operator+=(const char* tail) {
+    tail = OrEmpty(tail);
     Append(tail, static_cast<unsigned>(std::strlen(tail)));
     return *this;
 }
@@ -134,6 +141,7 @@ KesString KesString::Right(unsigned count) const {
 }
 
 bool KesString::EnsureSuffix(const char* suffix, bool caseSensitive) {
+    suffix = OrEmpty(suffix);
     const auto suffixLength = static_cast<unsigned>(std::strlen(suffix));
     if (EndsWith(suffix, suffixLength, caseSensitive)) {
         return false;
@@ -143,6 +151,7 @@ bool KesString::EnsureSuffix(const char* suffix, bool caseSensitive) {
 }
 
 bool KesString::RemoveSuffix(const char* suffix, bool caseSensitive) {
+    suffix = OrEmpty(suffix);
     const auto suffixLength = static_cast<unsigned>(std::strlen(suffix));
     if (!EndsWith(suffix, suffixLength, caseSensitive)) {
         return false;

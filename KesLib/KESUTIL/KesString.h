@@ -19,7 +19,7 @@ public:
 
     // At most count characters of text (fewer when text ends earlier).
     void Assign(const char* text, unsigned count);
-    // Takes over a buffer allocated with new char[]; must not be null.
+    // Takes over a buffer allocated with new char[].
     void Adopt(char* buffer);
     KesString& operator+=(const KesString& other);
     KesString& operator+=(const char* text);

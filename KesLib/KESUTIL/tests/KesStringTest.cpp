@@ -171,4 +171,15 @@ TEST(KesString, CaseFoldingIsAsciiOnly) {
     EXPECT_EQ(Text(s), "fi");
 }
 
+TEST(KesString, NullArgumentsReadAsEmptyText) {
+    KesString s("abc");
+    s += static_cast<const char*>(nullptr);
+    EXPECT_FALSE(s.EnsureSuffix(nullptr, true));
+    EXPECT_TRUE(s.RemoveSuffix(nullptr, false));
+    s.AppendPath(nullptr);
+    EXPECT_EQ(Text(s), "abc\\");
+    s.Adopt(nullptr);
+    ExpectEmpty(s);
+}
+
 }  // namespace
