@@ -12,12 +12,13 @@
 //   ui LINE               one line of the user's script for the next setup
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
 //   setup-self PATH       the same with the setup program at PATH itself
-//   shows TEXT            the transcript has a line TEXT after the last one found
+//   shows TEXT            the transcript has a line TEXT (indent aside) after
+//                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
 //   file PATH TEXT | same PATH OTHER | absent PATH
 //   reg KEY, then "| LINE" lines: the key's export is exactly those lines
 //   reg-absent KEY
-//   launched TEXT         the host launcher was called with TEXT
+//   launched PATH         the host launcher was asked to open PATH
 //   temp-clean            the machine's temp folder is empty
 //   changed-only PATH...  the last setup changed files only in these folders
 //                         or files, and made no link
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,6 +39,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KesCaseMachine.h"
@@ -197,7 +200,7 @@ private:
                 {"KES_UI", "headless"},
                 {"KES_UI_SCRIPT", (work / "script.txt").string()},
                 {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
-                {"KES_LAUNCHER", (work / "launcher.sh").string()}};
+                {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
     }
 
     KesProcessResult Execute(const std::vector<std::string>& arguments) {
@@ -297,10 +300,15 @@ private:
             return true;
         }
         if (directive == "launched") {
-            for (const auto& line : Lines(ReadFile(work / "launched.txt")))
-                if (line == rest)
-                    return true;
-            return Fail("the launcher was not called with \"" + rest + "\"; calls:\n" +
+            // The launcher runs on its own and may still be starting.
+            const std::string expected = Host(rest).string();
+            for (int attempt = 0; attempt < 500; ++attempt) {
+                for (const auto& line : Lines(ReadFile(work / "launched.txt")))
+                    if (line == expected)
+                        return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return Fail("the launcher was not asked to open " + expected + "; calls:\n" +
                         ReadFile(work / "launched.txt"));
         }
         if (directive == "temp-clean") {
@@ -342,7 +350,8 @@ private:
 
     bool Shows(const std::string& expected) {
         for (size_t i = found; i < transcript.size(); ++i) {
-            if (transcript[i] == expected) {
+            const std::string& line = transcript[i];
+            if (line.substr(std::min(line.find_first_not_of(' '), line.size())) == expected) {
                 found = i + 1;
                 return true;
             }
