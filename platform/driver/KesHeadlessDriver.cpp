@@ -272,28 +272,31 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
         return true;
     }
 
-    // The default user: on, else out. When the window does not change, the
-    // user tries Cancel, then the close box, then walks away.
+    // The default user goes on, else out. When the window does not change,
+    // the user tries Cancel, then the close box, then walks away.
     const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Joined();
     escalation = snapshot == lastIdleSnapshot && lastIdleByDefault ? escalation + 1 : 0;
     lastIdleSnapshot = snapshot;
     lastIdleByDefault = true;
 
-    KesUiAction action;
-    if (escalation == 0 && KesIsWizard(modalWindow))
-        action.kind = KesFindUsableControl(modalWindow, KES_IDC_WIZARD_NEXT)     ? Kind::Next
-                      : KesFindUsableControl(modalWindow, KES_IDC_WIZARD_FINISH) ? Kind::Finish
-                                                                                 : Kind::Cancel;
-    else if (escalation <= 1)
-        action.kind = Kind::Cancel;
-    else if (escalation == 2)
-        action.kind = Kind::Close;
-    else {
+    // On a wizard: Next, else Finish, else Cancel; in a dialog: Cancel.
+    Kind byDefault = Kind::Cancel;
+    if (KesIsWizard(modalWindow))
+        byDefault = KesFindUsableControl(modalWindow, KES_IDC_WIZARD_NEXT)     ? Kind::Next
+                    : KesFindUsableControl(modalWindow, KES_IDC_WIZARD_FINISH) ? Kind::Finish
+                                                                               : Kind::Cancel;
+    std::vector<Kind> ladder = {byDefault};
+    if (byDefault != Kind::Cancel)
+        ladder.push_back(Kind::Cancel);
+    ladder.push_back(Kind::Close);
+    if (static_cast<size_t>(escalation) >= ladder.size()) {
         Write("the user walks away from " + KesQuoted(KesWindowText(modalWindow)));
         escalation = 0;
         lastIdleSnapshot.clear();
         return false;
     }
+    KesUiAction action;
+    action.kind = ladder[static_cast<size_t>(escalation)];
     LogAction(action, true);
     Perform(action, modalWindow);
     return true;
