@@ -1,0 +1,68 @@
+// The script grammar and the headless user's bookkeeping.
+#include <gtest/gtest.h>
+
+#include "KesHeadlessFixture.h"
+#include "KesUiScript.h"
+#include "KesWindows.h"
+
+namespace {
+
+TEST(KesUiScript, EveryActionReadsBackAsWritten) {
+    const char* lines[] = {"next", "back", "finish", "cancel", "close", "ok", "click 1011",
+                           "type 1013 \"  C:\\Program Files\\X  \"", "tick 1018", "untick 1018",
+                           "answer yes", "answer no", "choose-folder D:\\Anims",
+                           "choose-virtual My Computer", "cancel-browser", "cancel at 40%",
+                           "on \"Select Destination\": type 1013 \"\""};
+    std::string script = "# a comment\n\n";
+    for (const char* line : lines)
+        script += std::string(line) + "\r\n";
+    std::vector<std::string> errors;
+    const std::vector<KesUiAction> actions = KesParseUiScript(script, errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(actions.size(), std::size(lines));
+    for (size_t i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i].Describe(), lines[i]);
+    EXPECT_EQ(actions[7].text, "  C:\\Program Files\\X  ");
+    EXPECT_EQ(actions[2].line, 5);
+}
+
+TEST(KesUiScript, TypedTextIsVerbatimAndConvertedToWindows1252) {
+    std::vector<std::string> errors;
+    const auto actions = KesParseUiScript("type 1013 C:\\Caf\xC3\xA9   \ntype 1013    \n", errors);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].text, "C:\\Caf\xE9   ");
+    EXPECT_EQ(actions[1].text, "   ");
+}
+
+TEST(KesUiScript, LinesThatCannotBeReadAreReportedAndSkipped) {
+    std::vector<std::string> errors;
+    const auto actions = KesParseUiScript(
+        "jump\nclick\ntick x\nanswer maybe\ncancel at 140%\nnext please\non \"X\" next\nnext\n", errors);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].line, 8);
+    ASSERT_EQ(errors.size(), 7u);
+    EXPECT_EQ(errors[0], "line 1: unknown action 'jump'");
+    EXPECT_EQ(errors[6].substr(0, 7), "line 7:");
+}
+
+using KesHeadlessUser = KesHeadlessFixture;
+
+TEST_F(KesHeadlessUser, ScriptErrorsAndUnusedActionsAreInTheTranscript) {
+    UseScript("bogus\nanswer no\n");
+    KesSetDisplayDriver(nullptr);  // the driver ends: what was never used is listed
+    EXPECT_EQ(Transcript(),
+              "script line 1: unknown action 'bogus'\n"
+              "unused script actions:\n"
+              "  line 2: answer no\n");
+}
+
+TEST_F(KesHeadlessUser, AUserWhoNeverGetsAnywhereGivesUp) {
+    UseScript("");
+    int answered = 0;
+    for (int i = 0; i < 1100; ++i)
+        answered = MessageBoxA(nullptr, "Retry?", "Setup", MB_YESNO);
+    EXPECT_EQ(answered, IDNO);  // once gone, the user withdraws
+    EXPECT_NE(Transcript().find("the user gives up after 1000 actions"), std::string::npos);
+}
+
+}  // namespace
