@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -69,8 +67,9 @@ KesDriveSnapshot KesSnapshotDrive(const fs::path& root) {
         if (it->is_symlink()) {
             snapshot[relative] = "->" + fs::read_symlink(it->path(), error).string();
         } else if (it->is_regular_file()) {
-            std::ifstream in(it->path(), std::ios::binary);
-            snapshot[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+            // Size and write time tell a change without reading every setup program.
+            const auto written = fs::last_write_time(it->path(), error).time_since_epoch().count();
+            snapshot[relative] = std::to_string(it->file_size(error)) + "@" + std::to_string(written);
         }
     }
     return snapshot;

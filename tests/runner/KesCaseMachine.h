@@ -12,7 +12,7 @@
 std::filesystem::path KesCaseHostPath(const std::filesystem::path& root, const std::string& windowsPath);
 
 // Every file and link of drive C:, by its path relative to the drive, with its
-// content ("->target" for a link).
+// size and write time ("->target" for a link).
 using KesDriveSnapshot = std::map<std::string, std::string>;
 KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& root);
 
