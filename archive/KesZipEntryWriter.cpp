@@ -99,10 +99,8 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
     if (place.method != 0 && place.method != Z_DEFLATED) return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
-    const DWORD existing = GetFileAttributesA(target.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        return KesZipErrorCreate;
-
+    // A read-only file or a folder in the way is found when the new file is
+    // moved into place: asking first would cost another look through the folder.
     const int opened = unzOpenCurrentFile(zip);
     if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
     std::string temporary;

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr uint32_t kMinReadAhead = 8 * 1024;
+// The end record with its comment lies within the last 64 KiB and 22 bytes.
+constexpr uint32_t kBackWindow = 72 * 1024;
 
 // One buffer outlives its stream, so that listing an archive again and again
 // does not map and unmap 256 KiB each time.
@@ -83,21 +85,33 @@ bool KesZipFileStream::Seek(int64_t offset, int origin) {
 }
 
 bool KesZipFileStream::Fill() {
-    // In-order reading grows the read-ahead; a jump starts it small again.
-    readAhead = position == bufferStart + bufferLength ? std::min(readAhead * 2, kMaxReadAhead) : kMinReadAhead;
-    bufferStart = position;
+    const uint64_t bufferEnd = bufferStart + bufferLength;
+    uint64_t start = position;
+    uint32_t want;
+    if (position < bufferStart && bufferStart - position < kBackWindow) {
+        // Searching backwards from the end (as the library looks for its end
+        // records): one read of the window that ends where the buffer ends.
+        start = std::min(position, bufferEnd > kBackWindow ? bufferEnd - kBackWindow : 0);
+        want = static_cast<uint32_t>(bufferEnd - start);
+        readAhead = kMinReadAhead;
+    } else {
+        // In-order reading grows the read-ahead; a jump starts it small again.
+        readAhead = position == bufferEnd ? std::min(readAhead * 2, kMaxReadAhead) : kMinReadAhead;
+        want = readAhead;
+    }
+    bufferStart = start;
     bufferLength = 0;
-    if (position >= size) return false;
-    if (hostPosition != position) {
-        LONG high = static_cast<LONG>(position >> 32);
-        const DWORD low = SetFilePointer(handle, static_cast<LONG>(position & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (start >= size) return false;
+    want = static_cast<uint32_t>(std::min<uint64_t>(want, size - start));
+    if (hostPosition != start) {
+        LONG high = static_cast<LONG>(start >> 32);
+        const DWORD low = SetFilePointer(handle, static_cast<LONG>(start & 0xFFFFFFFFu), &high, FILE_BEGIN);
         if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
             failed = true;
             return false;
         }
-        hostPosition = position;
+        hostPosition = start;
     }
-    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(readAhead, size - position));
     DWORD got = 0;
     if (!ReadFile(handle, buffer.get(), want, &got, nullptr)) {
         failed = true;
@@ -105,7 +119,7 @@ bool KesZipFileStream::Fill() {
     }
     hostPosition += got;
     bufferLength = got;
-    return got > 0;
+    return position >= bufferStart && position < bufferStart + bufferLength;
 }
 
 uint32_t KesZipFileStream::Read(void* out, uint32_t length) {
