@@ -11,6 +11,7 @@ packages=(
   fonts-liberation
   clang libclang-rt-14-dev
   zip unzip libarchive-tools
+  time
   xvfb xauth xdotool imagemagick
 )
 
