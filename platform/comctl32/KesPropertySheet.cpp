@@ -228,6 +228,15 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header) {
     HWND owner = header->hwndParent;
     state.sheet = CreateDialogIndirectParamA(header->hInstance, &sheetTemplate, owner, SheetProc,
                                              reinterpret_cast<LPARAM>(&state));
+    // A failure that escapes a page handler unwinds through the modal loop: the
+    // sheet window must not outlive the state it points to.
+    struct SheetCloser {
+        HWND sheet;
+        ~SheetCloser() {
+            if (sheet && IsWindow(sheet))
+                DestroyWindow(sheet);
+        }
+    } closer{state.sheet};
     INT_PTR result = -1;
     if (state.sheet) {
         if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback)
