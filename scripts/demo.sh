@@ -5,16 +5,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target kessetup kespack kesmachine
+build=${KES_DEMO_BUILD:-build}
 
-demo=$PWD/build/demo
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kessetup kespack kesmachine
+
+demo=$PWD/$build/demo
 rm -rf "$demo"
 mkdir -p "$demo"
 export KES_ROOT=$demo/machine
-kespack=build/tools/kespack/kespack
-kesmachine=build/tools/kesmachine/kesmachine
+kespack=$build/tools/kespack/kespack
+kesmachine=$build/tools/kesmachine/kesmachine
 
 section() { printf '\n== %s\n' "$*"; }
 
@@ -49,10 +51,11 @@ done
 section "Installed products"
 "$kesmachine" products
 
-section "Uninstall keys and the shared uninstaller's reference count"
+section "Uninstall keys, the shared uninstaller's reference count, the current screensaver"
 "$kesmachine" reg export 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\UnInstall\Sample Saver'
 "$kesmachine" reg export 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\UnInstall\Sample Show'
 "$kesmachine" reg export 'HKLM\SOFTWARE\Quillmoor'
+"$kesmachine" reg export 'HKCU\Control Panel\Desktop'
 
 section "The machine"
 printf 'root %s (C: is %s)\n' "$KES_ROOT" "$("$kesmachine" path 'C:\')"
