@@ -28,6 +28,19 @@ const char* IconName(UINT type) {
     }
 }
 
+// The user looks at the screen through the window calls, some of which set
+// the last error; the program's own last error must survive that.
+class KeepLastError {
+public:
+    KeepLastError() : saved(GetLastError()) {}
+    ~KeepLastError() { SetLastError(saved); }
+    KeepLastError(const KeepLastError&) = delete;
+    KeepLastError& operator=(const KeepLastError&) = delete;
+
+private:
+    DWORD saved;
+};
+
 bool IsTopLevel(HWND window) {
     return !(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_CHILD);
 }
@@ -83,6 +96,7 @@ KesHeadlessDriver::~KesHeadlessDriver() {
 }
 
 void KesHeadlessDriver::WindowCreated(HWND window) {
+    const KeepLastError keep;
     if (IsTopLevel(window))
         topLevels.push_back(window);
 }
@@ -258,6 +272,7 @@ void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
 }
 
 bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
+    const KeepLastError keep;
     Report(modalWindow);
     if (!CountAction())
         return false;
@@ -303,6 +318,7 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
 }
 
 void KesHeadlessDriver::PollInput() {
+    const KeepLastError keep;
     HWND window = ActiveWindow();
     if (!window || gaveUp)
         return;
@@ -320,6 +336,7 @@ void KesHeadlessDriver::PollInput() {
 
 int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                                   UINT type) {
+    const KeepLastError keep;
     Report(owner ? TopLevelOfOwner(owner) : ActiveWindow());
     Write("message box " + KesQuoted(caption) + IconName(type) + ": " + KesQuoted(text));
     std::string buttons = "  buttons:";
@@ -353,6 +370,7 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
 
 bool KesHeadlessDriver::BrowseForFolder(HWND owner, const std::string& title,
                                         KesFolderChoice& choice) {
+    const KeepLastError keep;
     Report(owner ? TopLevelOfOwner(owner) : ActiveWindow());
     Write("folder browser " + KesQuoted(title));
     KesUiAction action;

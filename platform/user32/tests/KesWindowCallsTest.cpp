@@ -111,6 +111,36 @@ TEST_F(KesWindowCalls, WindowDataKeepsPointersAndSignExtendsThirtyTwoBitValues) 
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
 }
 
+TEST_F(KesWindowCalls, DialogSlotsArePointerSizedEvenWhenWrittenWithThirtyTwoBits) {
+    static const DLGPROC proc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+    const KesDialogItem items[] = {{"STATIC", 5, "x", WS_CHILD, 0, 0, 0, 10, 10}};
+    const KesDialogTemplate dialogTemplate = {WS_POPUP, 0, 0, 0, 20, 20, "", 0, nullptr, items, 1};
+    HWND dialog = CreateDialogIndirectParamA(nullptr, &dialogTemplate, nullptr, proc, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(proc));
+    SetWindowLongA(dialog, DWL_MSGRESULT, -1);
+    EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_MSGRESULT), -1);
+    int object = 0;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&object));
+    EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), reinterpret_cast<LONG_PTR>(&object));
+    EXPECT_FALSE(IsWindowVisible(dialog));  // no WS_VISIBLE in the template
+    DestroyWindow(dialog);
+
+    const KesDialogItem unknown[] = {{"NoSuchControl", 5, "", WS_CHILD, 0, 0, 0, 1, 1}};
+    const KesDialogTemplate broken = {WS_POPUP, 0, 0, 0, 20, 20, "", 0, nullptr, unknown, 1};
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogIndirectParamA(nullptr, &broken, nullptr, proc, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+TEST_F(KesWindowCalls, LookingAtTheScreenLeavesTheLastErrorAlone) {
+    MSG msg;
+    SetLastError(ERROR_DISK_FULL);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+}
+
 TEST_F(KesWindowCalls, PlacementConvertsBetweenScreenAndClient) {
     RECT rect = {-1, -1, -1, -1};
     ASSERT_TRUE(GetWindowRect(top, &rect));
