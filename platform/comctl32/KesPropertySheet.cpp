@@ -91,7 +91,8 @@ int TargetPage(const SheetState& state, LRESULT answer, int step) {
 
 void Move(SheetState& state, UINT code, int step) {
     const LRESULT answer = Notify(state, state.current, code);
-    if (answer == -1)
+    // A wizard that was ended while the page worked goes nowhere.
+    if (answer == -1 || kes::user32::ModalEnded(state.sheet))
         return;
     if (const int target = TargetPage(state, answer, step); target >= 0)
         SelectPage(state, target);

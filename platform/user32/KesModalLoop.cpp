@@ -22,4 +22,9 @@ INT_PTR RunModalLoop(HWND handle, INT_PTR abandonedResult) {
     }
 }
 
+bool ModalEnded(HWND handle) {
+    auto window = WindowModel::Current().Find(handle);
+    return !window || window->modalEnded;
+}
+
 }  // namespace kes::user32

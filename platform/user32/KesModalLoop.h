@@ -11,4 +11,7 @@ namespace kes::user32 {
 // abandonedResult.
 INT_PTR RunModalLoop(HWND window, INT_PTR abandonedResult);
 
+// Whether EndDialog has been called for the window (or it is gone).
+bool ModalEnded(HWND window);
+
 }  // namespace kes::user32

@@ -67,6 +67,7 @@ struct Wizard {
 };
 
 Wizard* gWizard = nullptr;
+HWND* gEndOnNext = nullptr;  // a sheet that page 0 ends from its Next handler
 
 const char* NotificationName(UINT code) {
     switch (code) {
@@ -119,6 +120,8 @@ INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
         return FALSE;
     case PSN_WIZNEXT:
         result = wizard.nextAnswer[page];
+        if (page == 0 && gEndOnNext)
+            EndDialog(*gEndOnNext, 7);
         if (page == 0 && wizard.installOnNext) {
             Install(wizard);
             result = -1;
@@ -268,6 +271,30 @@ TEST_F(KesWizard, CancelDuringTheInstallationReachesTheProgressPageAndTheSheetSt
     EXPECT_NE(transcript.find("  buttons: (Back) [Finish] [Cancel]\n> finish (default)\n"),
               std::string::npos)
         << transcript;
+}
+
+TEST_F(KesWizard, AWizardEndedDuringNextShowsNoFurtherPage) {
+    static HWND sheet = nullptr;
+    UseScript("next\n");
+    HPROPSHEETPAGE page = MakePage(0);
+    HPROPSHEETPAGE second = MakePage(1);
+    HPROPSHEETPAGE pages[] = {page, second};
+    PROPSHEETHEADERA header = {};
+    header.dwSize = PROPSHEETHEADERA_V2_SIZE;
+    header.dwFlags = PSH_WIZARD | PSH_USECALLBACK;
+    header.nPages = 2;
+    header.phpage = pages;
+    header.pfnCallback = [](HWND window, UINT message, LPARAM) -> int {
+        if (message == PSCB_INITIALIZED)
+            sheet = window;
+        return 0;
+    };
+    // The first page ends the wizard from its Next handler, then lets it move.
+    gEndOnNext = &sheet;
+    EXPECT_EQ(PropertySheetA(&header), 7);
+    gEndOnNext = nullptr;
+    EXPECT_EQ(std::find(wizard.events.begin(), wizard.events.end(), Event{1, "init"}),
+              wizard.events.end());
 }
 
 TEST_F(KesWizard, TheDefaultUserInstallsToTheEnd) {
