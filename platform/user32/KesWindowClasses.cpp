@@ -1,4 +1,6 @@
 // RegisterClassA and GetClassNameA.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "KesWindowModel.h"
@@ -19,7 +21,7 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
         return 0;
     }
     // An atom is a small number that names the class; ours count from 0xC000.
-    static WORD nextAtom = 0xC000;
+    static std::atomic<WORD> nextAtom = 0xC000;
     return nextAtom++;
 }
 
