@@ -11,7 +11,9 @@
 
 #include "KesUser32.h"
 
-// A picture to show in a window: 0x00RRGGBB pixels, rows top-down.
+// A picture to show in a window: 0xAARRGGBB pixels, rows top-down. Drawn
+// pixels are opaque (alpha 0xFF); alpha 0 leaves what is below, as where a
+// compressed bitmap skips pixels.
 struct KesImage {
     int width = 0;
     int height = 0;
