@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Whole-process figures of the setup program: it installs three packages
+# headless, and in the same run cat joins the same disk files and unzip and
+# bsdtar extract the same archive. Prints a table (also kept in
+# $work/results.md).
+#   bash bench/run.sh [large|medium|small ...]     default: all three
+# KES_BENCH_BUILD: build folder (default build-bench); KES_BENCH_WORK: scratch
+# folder for the data (default $KES_BENCH_BUILD/bench-data, about 3 GiB).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build=${KES_BENCH_BUILD:-build-bench}
+work=${KES_BENCH_WORK:-$build/bench-data}
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(large medium small)
+
+for tool in unzip bsdtar zip strace python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kessetup kespack >/dev/null
+kespack=$repo/$build/tools/kespack/kespack
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+now() { date +%s.%N; }
+since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$(now)"; }
+size_of() { du -cb "$@" | tail -1 | cut -f1; }
+peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
+
+# The case's files, its archive (Info-ZIP, default level) and its package.
+prepare() {
+  local name=$1 disks=$2 dir=$work/$1
+  [ -f "$dir/ready" ] && return
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  python3 bench/make_case.py "$name" "$dir/files"
+  (cd "$dir/files" && zip -q -r "$dir/archive.zip" .)
+  {
+    echo "product = Bench $name"
+    echo "disks = $disks"
+    while read -r file; do echo "file = windows plain $file"; done <"$dir/names.txt"
+  } >"$dir/manifest"
+  "$kespack" "$dir/manifest" --zip "$dir/archive.zip" -o "$dir/package" >/dev/null
+  touch "$dir/ready"
+}
+
+# One row: the setup's install, timed in its phases through the calls it makes
+# (the first entry's temporary file ends the data assembly; deleting the
+# temporary archive ends the file installation), and the peers on the same data.
+measure() {
+  local name=$1 dir=$work/$1
+  local machine=$dir/machine
+  rm -rf "$machine" "$dir/unzip" "$dir/bsdtar" "$dir/joined"
+  mkdir -p "$machine" "$dir/unzip" "$dir/bsdtar"
+  printf 'next\nuntick 1018\nfinish\n' >"$dir/script"
+
+  local start
+  start=$(now)
+  KES_ROOT=$machine KES_UI=headless KES_UI_SCRIPT=$dir/script KES_UI_TRANSCRIPT=$dir/transcript \
+    /usr/bin/time -v -o "$dir/setup.time" \
+    strace -f --seccomp-bpf -ttt -e trace=openat,unlink,unlinkat -e signal=none -o "$dir/setup.trace" \
+    "$dir/package/setup.exe"
+  local total
+  total=$(since "$start")
+  grep -q "finished" "$dir/transcript" || grep -qi "completed\|finish" "$dir/transcript" || {
+    echo "bench: the $name install did not finish; see $dir/transcript" >&2; exit 1; }
+  read -r assembly extraction < <(python3 - "$start" "$dir/setup.trace" <<'PY'
+import re, sys
+start = float(sys.argv[1])
+first_entry = archive_gone = None
+for line in open(sys.argv[2]):
+    parts = line.split(None, 2)
+    if len(parts) < 3:
+        continue
+    when, call = float(parts[1]), parts[2]
+    if first_entry is None and call.startswith("openat(") and "~KSZ" in call and "O_EXCL" in call:
+        first_entry = when
+    if call.startswith(("unlink(", "unlinkat(")) and re.search(r'/KST[^/"]*"', call) and "= 0" in call:
+        archive_gone = when
+print(f"{first_entry - start:.3f} {archive_gone - first_entry:.3f}")
+PY
+)
+  local parts=("$dir/package/setup.exe")
+  for d in "$dir"/package/disk*.dat; do [ -e "$d" ] && parts+=("$d"); done
+  start=$(now); cat "${parts[@]}" >"$dir/joined"; local cat_time; cat_time=$(since "$start")
+  start=$(now); unzip -o -q "$dir/archive.zip" -d "$dir/unzip"; local unzip_time; unzip_time=$(since "$start")
+  start=$(now); bsdtar -xf "$dir/archive.zip" -C "$dir/bsdtar"; local bsdtar_time; bsdtar_time=$(since "$start")
+
+  python3 - "$name" "$(size_of "$dir/archive.zip")" "$(size_of "${parts[@]}")" "$total" "$assembly" \
+    "$extraction" "$cat_time" "$unzip_time" "$bsdtar_time" "$(peak_kib "$dir/setup.time")" <<'PY' | tee -a "$work/results.md"
+import sys
+name, archive, joined = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+total, assembly, extraction, cat, unzip, bsdtar = map(float, sys.argv[4:10])
+peak = int(sys.argv[10])
+assembly_ratio = (archive / assembly) / (joined / cat)
+fastest = min(unzip, bsdtar)
+print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {assembly_ratio:.2f} x | {extraction:.2f} s"
+      f" | {unzip:.2f} s | {bsdtar:.2f} s | {extraction / fastest:.2f} x | {peak / 1024:.1f} MiB |")
+PY
+}
+
+echo "| case | install | data assembly | cat | assembly throughput vs cat | file installation | unzip -o -q | bsdtar -xf | installation vs fastest | peak memory |" | tee "$work/results.md"
+echo "|---|---|---|---|---|---|---|---|---|---|" | tee -a "$work/results.md"
+for name in "${cases[@]}"; do
+  case $name in
+    large) prepare large 3 ;;
+    medium) prepare medium 1 ;;
+    small) prepare small 1 ;;
+    *) echo "bench: unknown case $name" >&2; exit 2 ;;
+  esac
+  measure "$name"
+done
