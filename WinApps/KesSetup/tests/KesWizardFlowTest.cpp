@@ -315,3 +315,25 @@ TEST_F(KesWizardFlowTest, EveryPageShowsTheSidePictureInItsFrame) {
     EXPECT_EQ(colour(125), pixel(58, 96));  // the sun
     EXPECT_EQ(colour(88), pixel(92, 230));  // lake, bottom right
 }
+
+TEST_F(KesWizardFlowTest, TheWelcomePageCentresTheWizardOnTheScreen) {
+    WriteScreensaver("Sample Saver");
+    struct Case {
+        LONG width, height;
+    };
+    // The last screen is smaller than the wizard: it goes to a negative place.
+    for (const Case screen : {Case{1024, 768}, Case{801, 601}, Case{100, 50}}) {
+        driver->screen = {screen.width, screen.height};
+        RECT placed = {};
+        driver->actions.push_back([&](HWND sheet) {
+            GetWindowRect(sheet, &placed);
+            KesCloseBox(sheet);
+        });
+        Run();
+        const LONG width = placed.right - placed.left;
+        const LONG height = placed.bottom - placed.top;
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(screen.width / 2 - width / 2, placed.left) << screen.width;
+        EXPECT_EQ(screen.height / 2 - height / 2, placed.top) << screen.height;
+    }
+}

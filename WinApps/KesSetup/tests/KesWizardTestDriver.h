@@ -48,7 +48,8 @@ public:
     bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
-    POINT ScreenSize() const override { return {1024, 768}; }
+    POINT screen = {1024, 768};
+    POINT ScreenSize() const override { return screen; }
     POINT DialogBaseUnits(const std::string&, int) const override { return {6, 13}; }
 };
 
