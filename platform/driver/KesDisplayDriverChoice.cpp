@@ -47,8 +47,8 @@ std::unique_ptr<KesDisplayDriver> MakeHeadless() {
 std::unique_ptr<KesDisplayDriver> MakeFromEnvironment() {
     const std::string name = Environment("KES_UI");
     if (name == "fltk" || name.empty()) {
-        if (KesFltkDriver::DisplayAvailable())
-            return std::make_unique<KesFltkDriver>();
+        if (auto driver = KesFltkDriver::Open())
+            return driver;
         if (name == "fltk")
             std::cerr << "kessetup: no display for KES_UI=fltk; using headless\n";
     } else if (name != "headless") {

@@ -27,20 +27,18 @@ POINT ClientOrigin(HWND window) {
 
 }  // namespace
 
-bool KesFltkDriver::DisplayAvailable() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return false;
-    Display* connection = XOpenDisplay(display);
+std::unique_ptr<KesFltkDriver> KesFltkDriver::Open() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    // The connection we tried is the one fltk keeps: closing it could let an
+    // X server reset just as fltk opens its own.
+    Display* connection = XOpenDisplay(name);
     if (!connection)
-        return false;
-    XCloseDisplay(connection);
-    return true;
-}
-
-KesFltkDriver::KesFltkDriver() {
-    fl_open_display();
+        return nullptr;
+    fl_open_display(connection);
     KesFltkUseClassicLook();
+    return std::unique_ptr<KesFltkDriver>(new KesFltkDriver());
 }
 
 KesFltkDriver::~KesFltkDriver() {
@@ -195,8 +193,14 @@ void KesFltkDriver::SyncAll() {
             SyncTop(top);
 }
 
-bool KesFltkDriver::WaitForInput(HWND /*modalWindow*/) {
+bool KesFltkDriver::WaitForInput(HWND modalWindow) {
     SyncAll();
+    // Keys go to the window the program waits on, as a modal window takes the
+    // keyboard; without a window manager nobody else would move the focus.
+    if (const auto modal = tops.find(modalWindow);
+        modal != tops.end() && modal->second->shown() &&
+        !(Fl::focus() && (Fl::focus() == modal->second || Fl::focus()->window() == modal->second)))
+        Fl::focus(modal->second);
     acted = false;
     while (!acted) {
         if (!Fl::first_window())

@@ -17,11 +17,10 @@ class KesFltkPicture;
 
 class KesFltkDriver : public KesDisplayDriver {
 public:
-    KesFltkDriver();
     ~KesFltkDriver() override;
 
-    // True when a display can be opened.
-    static bool DisplayAvailable();
+    // The driver on the display that DISPLAY names; null when it cannot be opened.
+    static std::unique_ptr<KesFltkDriver> Open();
 
     void WindowCreated(HWND window) override;
     void WindowChanged(HWND window, KesWindowChange change) override;
@@ -43,6 +42,7 @@ public:
     bool Syncing() const { return syncing; }
 
 private:
+    KesFltkDriver() = default;
     void MakeWidget(HWND control);
     void SyncAll();
     void SyncTop(HWND top);

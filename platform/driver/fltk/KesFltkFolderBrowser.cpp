@@ -22,6 +22,7 @@ constexpr const char* kComputer = "My Computer";
 struct BrowserState {
     bool done = false;
     bool chosen = false;
+    Fl_Widget* ok = nullptr;
     std::list<std::string> paths;  // Windows paths of the tree's items, owned here
 };
 
@@ -79,7 +80,7 @@ void OnTree(Fl_Widget* widget, void* data) {
 
 void OnButton(Fl_Widget* widget, void* data) {
     auto* state = static_cast<BrowserState*>(data);
-    state->chosen = widget->argument() == IDOK;
+    state->chosen = widget == state->ok;
     state->done = true;
 }
 
@@ -126,11 +127,10 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
     tree->select(computer, 0);
 
     auto* ok = new Fl_Button(width - 170, height - 38, 75, 23, "OK");
-    ok->argument(IDOK);
+    state.ok = ok;
     ok->callback(OnButton, &state);
     ok->shortcut(FL_Enter);
     auto* cancel = new Fl_Button(width - 85, height - 38, 75, 23, "Cancel");
-    cancel->argument(IDCANCEL);
     cancel->callback(OnButton, &state);
     for (Fl_Button* button : {ok, cancel}) {
         button->labelfont(font.face);
@@ -141,6 +141,7 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
                     &state);
     window.set_modal();
     window.show();
+    Fl::focus(&window);
     while (!state.done && window.shown())
         Fl::wait();
     window.hide();

@@ -1,5 +1,6 @@
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "KesFltkDialogs.h"
@@ -66,10 +67,14 @@ private:
 struct BoxState {
     int answer = 0;
     int escapeAnswer = 0;  // 0: Escape and the close box do nothing
+    std::vector<std::pair<Fl_Widget*, int>> buttons;
 };
 
 void OnAnswer(Fl_Widget* widget, void* data) {
-    static_cast<BoxState*>(data)->answer = static_cast<int>(widget->argument());
+    auto* state = static_cast<BoxState*>(data);
+    for (const auto& [button, answer] : state->buttons)
+        if (button == widget)
+            state->answer = answer;
 }
 
 void OnEscape(Fl_Widget* /*window*/, void* data) {
@@ -102,7 +107,8 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     BoxState state;
     if (icon)
         new KesFltkIcon(kMargin, kMargin, icon);
-    auto* message = new Fl_Box(textLeft, kMargin, textWidth, textHeight);
+    // The box draws its label 3 pixels in from either side.
+    auto* message = new Fl_Box(textLeft - 3, kMargin, textWidth + 6, textHeight);
     message->copy_label(label.c_str());
     message->labelfont(font.face);
     message->labelsize(font.size);
@@ -116,7 +122,7 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
         button->labelfont(font.face);
         button->labelsize(font.size);
         button->callback(OnAnswer, &state);
-        button->argument(answer);
+        state.buttons.emplace_back(button, answer);
         if (answer == defaultAnswer)
             button->shortcut(FL_Enter);
         x += kButtonWidth + kButtonGap;
@@ -131,6 +137,7 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     window.callback(OnEscape, &state);
     window.set_modal();
     window.show();
+    Fl::focus(&window);
     while (!state.answer && window.shown())
         Fl::wait();
     window.hide();

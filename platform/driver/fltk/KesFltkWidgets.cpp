@@ -96,23 +96,29 @@ KesFltkTopWindow::KesFltkTopWindow(HWND window, KesFltkDriver& owner)
     callback(OnClose, this);
 }
 
+// The close box is the model's WM_CLOSE.
 void KesFltkTopWindow::OnClose(Fl_Widget* widget, void* /*data*/) {
     auto* window = static_cast<KesFltkTopWindow*>(widget);
     if (!IsWindowEnabled(window->model))
         return;
-    // Escape presses Cancel where there is one; the close box closes.
-    HWND cancel = KesFindUsableControl(window->model, IDCANCEL);
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape && cancel)
-        PostMessageA(cancel, BM_CLICK, 0, 0);
-    else
-        PostMessageA(window->model, WM_CLOSE, 0, 0);
+    PostMessageA(window->model, WM_CLOSE, 0, 0);
     window->driver.UserActed();
 }
 
 int KesFltkTopWindow::handle(int event) {
+    const bool input = event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT;
     // A window disabled by a modal one above it takes no input.
-    if (!IsWindowEnabled(model) && (event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT))
+    if (input && !IsWindowEnabled(model))
         return 1;
+    // Escape presses Cancel where there is one, else it is the close box.
+    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_Escape) {
+        if (HWND cancel = KesFindUsableControl(model, IDCANCEL))
+            PostMessageA(cancel, BM_CLICK, 0, 0);
+        else
+            PostMessageA(model, WM_CLOSE, 0, 0);
+        driver.UserActed();
+        return 1;
+    }
     return Fl_Double_Window::handle(event);
 }
 

@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# The setup program in a real window under Xvfb, driven only by xdotool
+# clicks and keystrokes. Every page and dialog is photographed into the
+# artefacts folder; the installed files and registry values are compared with
+# a headless run of the same package.
+#
+#   gui-test.sh BUILD_DIR SOURCE_DIR [ARTEFACTS_DIR]
+set -euo pipefail
+
+build=$(realpath "$1")
+source=$(realpath "$2")
+artefacts=$(realpath -m "${3:-$build/gui-artefacts}")
+kessetup=$build/WinApps/KesSetup/kessetup
+kespack=$build/tools/kespack/kespack
+kesmachine=$build/tools/kesmachine/kesmachine
+
+work=$(mktemp -d)
+rm -rf "$artefacts"
+mkdir -p "$artefacts"
+failures=0
+passes=0
+setup_pid=
+
+cleanup() {
+    [ -n "$setup_pid" ] && kill "$setup_pid" 2>/dev/null || true
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on a free display number.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3 || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$display
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+    import -window root "$artefacts/failure-$failures.png" 2>/dev/null || true
+    sed 's/^/    setup: /' "$work/setup.log" 2>/dev/null | tail -n 20 || true
+}
+pass() {
+    echo "ok: $*"
+    passes=$((passes + 1))
+}
+
+# ---- driving the program
+
+# Waits for a visible window whose title is exactly $1; prints its id.
+window_named() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks at (x, y) inside window $1, after parking the pointer there (focus
+# follows the pointer without a window manager).
+click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool click 1
+}
+
+# Presses key $2 in window $1, with the pointer parked over it first.
+key() {
+    xdotool mousemove --window "$1" 20 20
+    sleep 0.2
+    xdotool key "$2"
+}
+
+# Lets the program catch up, then photographs window $1 as $2.png.
+shot() {
+    sleep 1
+    import -window "$1" "$artefacts/$2.png"
+}
+
+start_setup() {
+    KES_UI=fltk "$@" >"$work/setup.log" 2>&1 &
+    setup_pid=$!
+}
+
+# Waits for the program to end; fails the scenario if it does not.
+wait_setup() {
+    for _ in $(seq 150); do
+        kill -0 "$setup_pid" 2>/dev/null || { wait "$setup_pid" || true; setup_pid=; return 0; }
+        sleep 0.1
+    done
+    fail "$1: the program did not end"
+    kill "$setup_pid" 2>/dev/null || true
+    setup_pid=
+}
+
+# Positions in the wizard's client area (its dialog units at 6 x 13 base units).
+BACK=(204 274)
+NEXT=(279 274)
+CANCEL=(364 274)
+EDIT_DESTINATION=(228 136)
+BROWSE=(370 135)
+TICK_SAVER=(138 112)
+TICK_ANIMATION=(138 93)
+
+# The button of a message box: index $2 (from 0) of $3 buttons, 75 pixels
+# wide, 6 apart, centred on the box's bottom edge.
+answer_box() {
+    local box=$1 index=$2 count=$3 width height x
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    width=$WIDTH
+    height=$HEIGHT
+    x=$(((width - (count * 81 - 6)) / 2 + index * 81 + 37))
+    click "$box" "$x" $((height - 22))
+}
+
+# ---- what the machine holds
+
+# Files (with checksums) and registry values of machine $1, comparable
+# between runs.
+machine_state() {
+    local root=$1
+    (cd "$root/C" && find . -type f ! -path './WINDOWS/TEMP/*' ! -name 'debug.txt' -print0 |
+        sort -z | xargs -0 sha256sum)
+    for key in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\UnInstall' 'HKLM\SOFTWARE\Quillmoor' \
+               'HKCU\Control Panel\Desktop'; do
+        KES_ROOT=$root "$kesmachine" reg export "$key" 2>&1 || true
+    done
+}
+
+headless_state() {
+    local package=$1 script=$2 root=$work/headless-$RANDOM
+    printf '%s\n' "${@:3}" >"$script"
+    KES_ROOT=$root KES_UI=headless KES_UI_SCRIPT=$script KES_UI_TRANSCRIPT=$work/headless.transcript \
+        "$kessetup" "$package" || true
+    machine_state "$root"
+}
+
+temp_is_empty() {
+    [ -z "$(ls -A "$1/C/WINDOWS/TEMP")" ]
+}
+
+# ---- packages
+
+pack() {
+    "$kespack" "$1" --files "$2" -o "$3" >/dev/null
+}
+pack "$source/samples/saver.manifest" "$source/samples/saver" "$work/saver"
+pack "$source/samples/show.manifest" "$source/samples/show" "$work/show"
+
+# ---- a screensaver, installed by clicks alone
+
+scenario_screensaver() {
+    export KES_ROOT=$work/saver-machine
+    start_setup "$work/saver/setup.exe"
+    local wizard
+    wizard=$(window_named "Sample Saver") || { fail "screensaver: no wizard"; return; }
+    shot "$wizard" saver-1-welcome
+    click "$wizard" "${NEXT[@]}"
+    shot "$wizard" saver-2-finished
+    click "$wizard" "${NEXT[@]}"  # Finish, with the box left ticked
+    wait_setup screensaver
+
+    if [ "$(machine_state "$KES_ROOT")" = "$(headless_state "$work/saver/setup.exe" "$work/s.script" next finish)" ]; then
+        pass "screensaver: the same files and registry values as the headless run"
+    else
+        fail "screensaver: the machine differs from the headless run"
+        diff <(machine_state "$KES_ROOT") <(headless_state "$work/saver/setup.exe" "$work/s.script" next finish) | head -20
+    fi
+    temp_is_empty "$KES_ROOT" && pass "screensaver: temp folder empty" || fail "screensaver: temp folder not empty"
+
+    # Again on the same machine: the re-install question, answered No.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "re-install: no wizard"; return; }
+    click "$wizard" "${NEXT[@]}"
+    local box
+    box=$(window_named "Setup") || { fail "re-install: no question"; return; }
+    shot "$box" saver-3-question
+    answer_box "$box" 1 2  # No
+    shot "$wizard" saver-4-failed
+    click "$wizard" "${NEXT[@]}"  # Finish
+    wait_setup re-install
+    pass "re-install: question answered No ends on the failed page"
+}
+
+# ---- an animation: destination typed, Browse used, box unticked
+
+scenario_animation() {
+    export KES_ROOT=$work/show-machine
+    start_setup "$work/show/setup.exe"
+    local wizard browser
+    wizard=$(window_named "Sample Show") || { fail "animation: no wizard"; return; }
+    shot "$wizard" show-1-welcome
+    click "$wizard" "${NEXT[@]}"
+    shot "$wizard" show-2-destination
+
+    click "$wizard" "${BROWSE[@]}"
+    browser=$(window_named "Browse for Folder") || { fail "animation: no folder browser"; return; }
+    shot "$browser" show-3-browse
+    key "$browser" Escape
+    sleep 0.5
+
+    # Select the proposed destination and type another.
+    click "$wizard" "${EDIT_DESTINATION[@]}"
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 20 'C:\Shows\Sample'
+    shot "$wizard" show-4-typed
+    click "$wizard" "${NEXT[@]}"
+    shot "$wizard" show-5-finished
+    click "$wizard" "${TICK_ANIMATION[@]}"
+    shot "$wizard" show-6-unticked
+    click "$wizard" "${NEXT[@]}"  # Finish
+    wait_setup animation
+
+    if [ "$(machine_state "$KES_ROOT")" = "$(headless_state "$work/show/setup.exe" "$work/a.script" next 'type 1013 C:\Shows\Sample' next 'untick 1018' finish)" ]; then
+        pass "animation: the same files and registry values as the headless run"
+    else
+        fail "animation: the machine differs from the headless run"
+    fi
+    [ -f "$KES_ROOT/C/Shows/Sample/Sample Show.exe" ] && pass "animation: installed where typed" ||
+        fail "animation: not installed in C:\\Shows\\Sample"
+}
+
+# ---- a missing disk: the insert-disk dialog, cancelled
+
+scenario_insert_disk() {
+    export KES_ROOT=$work/disk-machine
+    sed 's/^product = .*/product = Two Disks/' "$source/samples/saver.manifest" >"$work/two.manifest"
+    echo 'disks = 2' >>"$work/two.manifest"
+    pack "$work/two.manifest" "$source/samples/saver" "$work/two"
+    mkdir -p "$work/two-alone"
+    cp "$work/two/setup.exe" "$work/two-alone/"
+    start_setup "$work/two-alone/setup.exe"
+    local wizard dialog
+    wizard=$(window_named "Two Disks") || { fail "insert disk: no wizard"; return; }
+    click "$wizard" "${NEXT[@]}"
+    dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
+    shot "$dialog" disk-1-insert
+    key "$dialog" Escape
+    shot "$wizard" disk-2-failed
+    click "$wizard" "${NEXT[@]}"
+    wait_setup insert-disk
+    temp_is_empty "$KES_ROOT" && pass "insert disk: cancelled, temp folder empty" ||
+        fail "insert disk: temp folder not empty"
+}
+
+# ---- Cancel pressed while a large package is copied
+
+scenario_cancel() {
+    export KES_ROOT=$work/cancel-machine
+    mkdir -p "$work/big"
+    head -c $((96 * 1024 * 1024)) /dev/urandom >"$work/big/Big.scr"
+    printf 'product = Big Saver\ncompression = store\nfile = windows main Big.scr\n' >"$work/big.manifest"
+    pack "$work/big.manifest" "$work/big" "$work/bigpack"
+    start_setup "$work/bigpack/setup.exe"
+    local wizard box
+    wizard=$(window_named "Big Saver") || { fail "cancel: no wizard"; return; }
+    # Next and at once Cancel: the second click waits in the queue until the
+    # copy lets the wizard's messages through.
+    xdotool mousemove --window "$wizard" "${NEXT[@]}" click 1 mousemove --window "$wizard" "${CANCEL[@]}" click 1
+    box=$(window_named "Setup") || { fail "cancel: no report"; return; }
+    shot "$box" cancel-1-warning
+    answer_box "$box" 0 1
+    shot "$wizard" cancel-2-failed
+    click "$wizard" "${NEXT[@]}"
+    wait_setup cancel
+    [ ! -e "$KES_ROOT/C/WINDOWS/Big.scr" ] && pass "cancel: nothing installed" || fail "cancel: the file was installed"
+    temp_is_empty "$KES_ROOT" && pass "cancel: temp folder empty" || fail "cancel: temp folder not empty"
+}
+
+# ---- the program needs only the C library and the X libraries
+
+scenario_libraries() {
+    local others
+    # libbsd and libmd come in only through libXdmcp.
+    others=$(ldd "$kessetup" | awk '{print $1}' |
+        grep -v -E '^(linux-vdso|/lib64/ld-linux|libc\.|libm\.|libX|libxcb|libbsd\.|libmd\.)' || true)
+    [ -z "$others" ] && pass "libraries: only the C library, libm and X libraries" ||
+        fail "libraries: also needs $others"
+}
+
+scenario_screensaver
+scenario_animation
+scenario_insert_disk
+scenario_cancel
+scenario_libraries
+
+echo "screenshots in $artefacts"
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
