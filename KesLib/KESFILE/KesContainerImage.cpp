@@ -50,25 +50,23 @@ void KesContainerImage::SetSlotCount(uint32_t count) {
 }
 
 KesBytes KesContainerImage::Serialize() const {
-    KesBytes area;
+    // Offsets first, so that the bytes are written once, straight into place.
     std::map<uint32_t, uint32_t> offsets;
+    uint64_t area = 0;
     for (const auto& [index, entry] : entries) {
-        const KesBytes content = entry.folder->Serialize();
-        const uint64_t length = entry.key.size() + content.size();
-        if (area.size() + 4 + length >= KesEmptySlot)
+        const uint64_t length = entry.key.size() + entry.folder->SerializedSize();
+        if (area + 4 + length >= KesEmptySlot)
             throw std::length_error("container too large");
-        offsets[index] = static_cast<uint32_t>(area.size());
-        PutLe32(area, static_cast<uint32_t>(length));
-        area.insert(area.end(), entry.key.begin(), entry.key.end());
-        area.insert(area.end(), content.begin(), content.end());
+        offsets[index] = static_cast<uint32_t>(area);
+        area += 4 + length;
     }
-    if (KesContainerTableOffset + 4ull * iSlotCount + area.size() > 0xFFFFFFFFull)
+    const uint64_t total = KesContainerTableOffset + 4ull * iSlotCount + area;
+    if (total > 0xFFFFFFFFull)
         throw std::length_error("container too large");
-    KesBytes out(bCompressed ? KesContainerSignatureCompressed
-                             : KesContainerSignatureUncompressed,
-                 (bCompressed ? KesContainerSignatureCompressed
-                              : KesContainerSignatureUncompressed) +
-                     16);
+    const unsigned char* signature =
+        bCompressed ? KesContainerSignatureCompressed : KesContainerSignatureUncompressed;
+    KesBytes out(signature, signature + 16);
+    out.reserve(static_cast<size_t>(total));
     PutLe32(out, iTypeCode);
     PutLe32(out, iHeaderValue);
     PutLe32(out, iSlotCount);
@@ -76,6 +74,10 @@ KesBytes KesContainerImage::Serialize() const {
         const auto found = offsets.find(slot);
         PutLe32(out, found == offsets.end() ? KesEmptySlot : found->second);
     }
-    out.insert(out.end(), area.begin(), area.end());
+    for (const auto& [index, entry] : entries) {
+        PutLe32(out, static_cast<uint32_t>(entry.key.size() + entry.folder->SerializedSize()));
+        out.insert(out.end(), entry.key.begin(), entry.key.end());
+        entry.folder->SerializeInto(out);
+    }
     return out;
 }

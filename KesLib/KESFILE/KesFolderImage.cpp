@@ -37,18 +37,27 @@ KesFolderImage& KesFolderImage::AddUnkeyed() {
     return *items.back()->folder;
 }
 
-KesBytes KesFolderImage::Serialize() const {
-    KesBytes out;
+uint64_t KesFolderImage::SerializedSize() const {
+    uint64_t size = 0;
+    for (const auto& item : items)
+        size += 4 + item->key.size() +
+                (item->folder ? item->folder->SerializedSize() : item->data.size());
+    return size;
+}
+
+void KesFolderImage::SerializeInto(KesBytes& out) const {
     for (const auto& item : items) {
-        KesBytes body = item->key;
-        const KesBytes content = item->folder ? item->folder->Serialize() : item->data;
-        body.insert(body.end(), content.begin(), content.end());
-        if (body.size() > KesItemLengthMask)
+        const uint64_t body =
+            item->key.size() + (item->folder ? item->folder->SerializedSize() : item->data.size());
+        if (body > KesItemLengthMask)
             throw std::length_error("folder item too large");
         unsigned char header[4];
-        KesPutLe32(header, item->flags | static_cast<uint32_t>(body.size()));
+        KesPutLe32(header, item->flags | static_cast<uint32_t>(body));
         out.insert(out.end(), header, header + 4);
-        out.insert(out.end(), body.begin(), body.end());
+        out.insert(out.end(), item->key.begin(), item->key.end());
+        if (item->folder)
+            item->folder->SerializeInto(out);
+        else
+            out.insert(out.end(), item->data.begin(), item->data.end());
     }
-    return out;
 }

@@ -22,9 +22,11 @@ public:
     // A child without a key, passed over by keyed lookups.
     KesFolderImage& AddUnkeyed();
 
-    // The folder content; std::length_error when an item body does not fit
-    // the 30 bits of its header.
-    KesBytes Serialize() const;
+    // Bytes of the folder content.
+    uint64_t SerializedSize() const;
+    // Appends the folder content to out; std::length_error when an item body
+    // does not fit the 30 bits of its header.
+    void SerializeInto(KesBytes& out) const;
 
 private:
     struct Item;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KesContainerImage.h"
@@ -129,13 +130,13 @@ void BuildPackage(const Options& options) {
     }
     KesPackCheckArchive(archive, manifest);
     const std::string executable = Executable(options, !options.packageOnly);
-    const std::vector<KesBytes> disks =
+    std::vector<KesBytes> disks =
         KesPackLayDisks(manifest, archive, executable.size() + 20);
     const std::filesystem::path folder(options.output);
     std::filesystem::create_directories(folder);
     const std::string name =
         !options.name.empty() ? options.name : options.packageOnly ? "package.dat" : "setup.exe";
-    KesPackWriteFile(folder / name, executable, WithTrailer(disks[0]));
+    KesPackWriteFile(folder / name, executable, WithTrailer(std::move(disks[0])));
     for (size_t i = 1; i < disks.size(); ++i)
         KesPackWriteFile(folder / ("disk" + std::to_string(i + 1) + ".dat"), "", disks[i]);
     if (!options.packageOnly)
