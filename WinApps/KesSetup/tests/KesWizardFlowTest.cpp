@@ -337,3 +337,31 @@ TEST_F(KesWizardFlowTest, TheWelcomePageCentresTheWizardOnTheScreen) {
         EXPECT_EQ(screen.height / 2 - height / 2, placed.top) << screen.height;
     }
 }
+
+TEST_F(KesWizardFlowTest, AnEmptyNameAndAnOverlongTypedDestination) {
+    KesTestDescription description;
+    description.productName = "";
+    description.files = {{"Sample.exe", 0, 2}};
+    KesWriteHostFile(Host("C:\\disk\\setup.exe"),
+                     KesPackageBytes(KesDescriptionBytes(description),
+                                     KesStoredZip({{"Sample.exe", "program"}})));
+    std::vector<PageView> seen;
+    std::string proposed;
+    unsigned storedLength = 0;
+    Then(seen, Click(kNext));
+    Then(seen, [&](HWND sheet) {
+        proposed = KesControlText(KesCurrentPage(sheet), 1013);
+        SetDlgItemTextA(KesCurrentPage(sheet), 1013, ("C:\\" + std::string(1500, 'd')).c_str());
+        KesClick(sheet, kNext);
+    });
+    Then(seen, [&](HWND sheet) {
+        storedLength = static_cast<KesSetup*>(KesGetApp())->info.strDestination.GetLength();
+        KesCloseBox(sheet);
+    });
+    Run();
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ("", seen[0].caption);
+    EXPECT_EQ("\n", seen[0].productText);
+    EXPECT_EQ("C:\\Program Files\\", proposed);
+    EXPECT_EQ(1023u, storedLength);
+}
