@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libxfixes-dev libxrender-dev
+  libfontconfig-dev libfreetype-dev libexpat1-dev libpng-dev libbrotli-dev
   fonts-liberation
   clang libclang-rt-14-dev
   zip unzip libarchive-tools
