@@ -330,6 +330,19 @@ TEST_F(KesSetupInstallTest, BadDataIsReportedAndLeavesNothingBehind) {
     }
 }
 
+TEST_F(KesSetupInstallTest, AnUninstallerStagedInASubfolderLeavesNoTempFolderBehind) {
+    KesTestDescription description = Screensaver();
+    description.files = {{"Sample.scr", 1, 1}, {"tools/Uninstall.exe", 1, 3}};
+    WritePackage("C:\\disk\\setup.exe", description,
+                 KesStoredZip({{"Sample.scr", "screensaver"}, {"tools/Uninstall.exe", "uninst"}}));
+    std::filesystem::create_directories(Host("C:\\WINDOWS") / "tools");
+    InstallThenLeave();
+    Run("C:\\disk\\setup.exe");
+    EXPECT_EQ("Installation Complete", endPage);
+    EXPECT_EQ("uninst", KesReadHostFile(Host("C:\\WINDOWS\\tools\\Uninstall.exe")));
+    ExpectTempClean();
+}
+
 TEST_F(KesSetupInstallTest, AnImpossibleDiskCountIsCorruptAndChangesNothing) {
     KesTestDescription description = Screensaver();
     description.diskCount = -1;
