@@ -77,10 +77,13 @@ key() {
     xdotool key "$2"
 }
 
-# Lets the program catch up, then photographs window $1 as $2.png.
+# Lets the program catch up, then photographs the screen where window $1
+# stands (with whatever covers it, as the user sees it) as $2.png.
 shot() {
     sleep 1
-    import -window "$1" "$artefacts/$2.png"
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artefacts/$2.png"
 }
 
 start_setup() {
@@ -240,9 +243,10 @@ scenario_insert_disk() {
     wizard=$(window_named "Two Disks") || { fail "insert disk: no wizard"; return; }
     click "$wizard" "${NEXT[@]}"
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
-    shot "$dialog" disk-1-insert
+    shot "$wizard" disk-1-progress
+    shot "$dialog" disk-2-insert
     key "$dialog" Escape
-    shot "$wizard" disk-2-failed
+    shot "$wizard" disk-3-failed
     click "$wizard" "${NEXT[@]}"
     wait_setup insert-disk
     temp_is_empty "$KES_ROOT" && pass "insert disk: cancelled, temp folder empty" ||
