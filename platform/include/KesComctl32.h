@@ -132,7 +132,7 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header);
 // Notifications the sheet sends its pages in WM_NOTIFY. A page answers by
 // returning TRUE from its dialog procedure with the result in DWLP_MSGRESULT.
 #define PSN_FIRST (0u - 200u)
-#define PSN_SETACTIVE (PSN_FIRST - 0u)
+#define PSN_SETACTIVE (PSN_FIRST - 0u)  // the answer is not read: the page becomes current
 #define PSN_KILLACTIVE (PSN_FIRST - 1u)  // nonzero result: stay on the page
 #define PSN_APPLY (PSN_FIRST - 2u)
 #define PSN_RESET (PSN_FIRST - 3u)
