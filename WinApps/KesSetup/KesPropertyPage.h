@@ -30,10 +30,7 @@ public:
     void PaintSidePicture();
 
     HPROPSHEETPAGE GetHandle() const { return hPage; }
-    HWND GetPageWindow() const { return hPageWindow; }
-    int GetTemplateId() const { return iTemplateId; }
     void SetSheet(KesPropertySheet* owner) { pSheet = owner; }
-    KesPropertySheet* GetSheet() const { return pSheet; }
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

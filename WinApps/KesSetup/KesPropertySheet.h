@@ -29,7 +29,6 @@ public:
 
     // The wizard window; null until the sheet has initialised.
     HWND GetSheetWindow() const { return hSheetWindow; }
-    int GetPageCount() const { return pages.GetCount(); }
 
 private:
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM lParam);
