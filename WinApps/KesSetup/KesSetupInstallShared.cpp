@@ -1,5 +1,5 @@
-// The uninstaller that all products share: staged under the temp path, copied
-// over the installed one only when its version is higher, and counted.
+// The uninstaller that all products share: copied over the installed one only
+// when its version is higher, and counted.
 
 #include <cstdint>
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "KesDebug.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
-#include "KesTempDirectory.h"
 
 namespace {
 
@@ -35,45 +34,6 @@ bool ReadFileVersion(const char* path, uint64_t& version) {
     return true;
 }
 
-template <class Visit>
-void ForEachEntry(const KesString& directory, Visit visit) {
-    KesString pattern(directory);
-    pattern.AppendPath("*.*");
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0)
-            continue;
-        KesString child(directory);
-        child.AppendPath(found.cFileName);
-        visit(child, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-void RemoveTree(const KesString& directory) {
-    ForEachEntry(directory, [](const KesString& child, bool isDirectory) {
-        if (isDirectory) {
-            RemoveTree(child);
-        } else {
-            SetFileAttributesA(child, FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(child);
-        }
-    });
-    RemoveDirectoryA(directory);
-}
-
-// An entry name with a path leaves subdirectories behind, which the temporary
-// directory's own removal does not enter.
-void RemoveSubdirectories(const KesString& directory) {
-    ForEachEntry(directory, [](const KesString& child, bool isDirectory) {
-        if (isDirectory)
-            RemoveTree(child);
-    });
-}
-
 }  // namespace
 
 bool KesSetup::CopyIfNewer(const char* source, const char* target) {
@@ -85,24 +45,6 @@ bool KesSetup::CopyIfNewer(const char* source, const char* target) {
             return false;
     }
     return CopyFileA(source, target, FALSE) != FALSE;
-}
-
-KesStagingDirectory::KesStagingDirectory() : pDirectory(new KesTempDirectory) {
-    const char* path = pDirectory->Create(nullptr);
-    const DWORD attributes = path && *path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
-    bValid = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-KesStagingDirectory::~KesStagingDirectory() {
-    if (bValid) {
-        RemoveSubdirectories(KesString(GetPath()));
-        pDirectory->Remove();
-    }
-    delete pDirectory;
-}
-
-const char* KesStagingDirectory::GetPath() const {
-    return pDirectory->GetPath();
 }
 
 void KesRaiseSharedRefCount() {
