@@ -26,6 +26,8 @@ function(kes_tests name)
   if(srcs)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} kes_test_support GTest::gtest GTest::gmock)
+    # Every test file includes GoogleTest: parse it once per binary.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "KES_BUILD_DIR=${CMAKE_BINARY_DIR}")
   endif()

@@ -20,11 +20,17 @@ kesmachine=$build/tools/kesmachine/kesmachine
 
 section() { printf '\n== %s\n' "$*"; }
 
-# Runs a setup program headless with the user's actions given as arguments,
-# then shows what the user saw.
+# Runs a setup program. With a display (and KES_UI not set to headless) it
+# opens its window and the user clicks through it; otherwise it runs headless
+# with the user's actions given as arguments, and shows what the user saw.
 install() {
     local setup=$1 name=$2
     shift 2
+    if [ -n "${DISPLAY:-}" ] && [ "${KES_UI:-fltk}" != headless ]; then
+        echo "(the wizard opens in a window: click through it)"
+        KES_UI=fltk "$setup"
+        return
+    fi
     printf '%s\n' "$@" >"$demo/$name.script"
     KES_UI=headless KES_UI_SCRIPT="$demo/$name.script" KES_UI_TRANSCRIPT="$demo/$name.transcript" \
         "$setup"

@@ -15,7 +15,9 @@ run_suite() {
 }
 
 echo "== optimised build"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No debug information here: the sanitizer build below has it, and leaving it
+# out saves a good part of the compile time.
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 
 echo "== sanitizer build (address, undefined)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
