@@ -27,27 +27,6 @@ std::string IdPart(HWND control) {
     return id == 0 || id == 0xFFFF ? std::string() : " " + std::to_string(id);
 }
 
-bool IsTextStatic(DWORD style) {
-    switch (style & SS_TYPEMASK) {
-    case SS_LEFT:
-    case SS_CENTER:
-    case SS_RIGHT:
-    case 0x0B:  // simple
-    case 0x0C:  // left, no word wrap
-        return true;
-    default:
-        return false;
-    }
-}
-
-int PercentOf(HWND bar) {
-    PBRANGE range = {};
-    SendMessageA(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
-    const long long position = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    const long long span = static_cast<long long>(range.iHigh) - range.iLow;
-    return span > 0 ? static_cast<int>((position - range.iLow) * 100 / span) : 0;
-}
-
 HWND FindVisibleProgress(HWND parent) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child))
@@ -72,7 +51,7 @@ std::string ControlLine(HWND control) {
     const std::string text = KesWindowText(control);
     const std::string disabled = IsWindowEnabled(control) ? "" : " (disabled)";
     if (className == "STATIC") {
-        if (!IsTextStatic(style) || (id.empty() && text.empty()))
+        if (!KesIsTextStatic(style) || (id.empty() && text.empty()))
             return {};
         return "  text" + id + " " + KesQuoted(WithoutMnemonics(text));
     }
@@ -88,7 +67,7 @@ std::string ControlLine(HWND control) {
     if (className == "EDIT")
         return "  edit" + id + " " + KesQuoted(text) + disabled;
     if (className == PROGRESS_CLASSA)
-        return "  progress" + id + " " + std::to_string(PercentOf(control)) + "%";
+        return "  progress" + id + " " + std::to_string(KesProgressBarPercent(control)) + "%";
     return "  " + className + id + " " + KesQuoted(text) + disabled;
 }
 
@@ -174,6 +153,27 @@ bool Usable(HWND control) {
 
 }  // namespace
 
+bool KesIsTextStatic(DWORD style) {
+    switch (style & SS_TYPEMASK) {
+    case SS_LEFT:
+    case SS_CENTER:
+    case SS_RIGHT:
+    case 0x0B:  // simple
+    case 0x0C:  // left, no word wrap
+        return true;
+    default:
+        return false;
+    }
+}
+
+int KesProgressBarPercent(HWND bar) {
+    PBRANGE range = {};
+    SendMessageA(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    const long long position = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    const long long span = static_cast<long long>(range.iHigh) - range.iLow;
+    return span > 0 ? static_cast<int>((position - range.iLow) * 100 / span) : 0;
+}
+
 std::string KesWindowSnapshot::Joined() const {
     std::string joined;
     for (const auto& line : lines)
@@ -212,7 +212,7 @@ HWND KesFindUsableControl(HWND topLevel, int id) {
 
 int KesProgressPercent(HWND topLevel) {
     HWND bar = FindVisibleProgress(topLevel);
-    return bar ? PercentOf(bar) : -1;
+    return bar ? KesProgressBarPercent(bar) : -1;
 }
 
 bool KesShowsText(HWND topLevel, const std::string& text) {

@@ -38,6 +38,10 @@ HWND KesWizardPage(HWND topLevel);
 // A control the user can reach by id: on the wizard's page first, then anywhere
 // in the window; null when it is hidden, disabled or missing.
 HWND KesFindUsableControl(HWND topLevel, int id);
+// Statics that show their text (not frames or pictures).
+bool KesIsTextStatic(DWORD style);
+// The percentage a progress bar shows.
+int KesProgressBarPercent(HWND bar);
 // The percentage a visible progress bar in the window shows, or -1.
 int KesProgressPercent(HWND topLevel);
 bool KesShowsText(HWND topLevel, const std::string& text);

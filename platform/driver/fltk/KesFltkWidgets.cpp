@@ -22,11 +22,6 @@ DWORD StyleOf(HWND control) {
     return static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
 }
 
-bool IsTextStatic(DWORD style) {
-    const DWORD type = style & SS_TYPEMASK;
-    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == 0x0B || type == 0x0C;
-}
-
 // The user pressed a button: the model hears of it as a click.
 void OnButton(Fl_Widget* widget, void* data) {
     auto* driver = static_cast<KesFltkDriver*>(data);
@@ -48,14 +43,6 @@ void OnEdit(Fl_Widget* widget, void* data) {
     if (text != KesWindowText(control))
         SetWindowTextA(control, text.c_str());
     driver->UserActed();
-}
-
-int PercentOf(HWND bar) {
-    PBRANGE range = {};
-    SendMessageA(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
-    const long long position = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    const long long span = static_cast<long long>(range.iHigh) - range.iLow;
-    return span > 0 ? static_cast<int>((position - range.iLow) * 100 / span) : 0;
 }
 
 // The faces here are a little wider than the bitmap font the templates were
@@ -225,8 +212,8 @@ void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
         if (utf8 != input->value())
             input->value(utf8.c_str());
     } else if (auto* bar = dynamic_cast<KesFltkProgress*>(widget)) {
-        bar->SetPercent(PercentOf(control));
-    } else if (className == "STATIC" && IsTextStatic(style)) {
+        bar->SetPercent(KesProgressBarPercent(control));
+    } else if (className == "STATIC" && KesIsTextStatic(style)) {
         const auto ampersand =
             style & SS_NOPREFIX ? KesFltkAmpersand::Literal : KesFltkAmpersand::Prefix;
         widget->copy_label(KesFltkLabel(text, ampersand).c_str());
