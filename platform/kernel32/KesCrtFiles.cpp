@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KesCrt.h"
+#include "KesFolderIndex.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachinePaths.h"
@@ -77,12 +78,16 @@ FILE* OpenFile(const char* path, const char* mode) {
     hostMode += 'e';
     const bool writes = hostMode.find_first_of("wa+") != std::string::npos;
     struct stat status {};
-    if (stat(resolved.host.c_str(), &status) == 0 &&
-        (S_ISDIR(status.st_mode) || (writes && IsReadOnly(status)))) {
+    const bool existed = stat(resolved.host.c_str(), &status) == 0;
+    if (existed && (S_ISDIR(status.st_mode) || (writes && IsReadOnly(status)))) {
         errno = EACCES;  // root could write it on the host; Windows would refuse
         return nullptr;
     }
-    return std::fopen(resolved.host.c_str(), hostMode.c_str());
+    FILE* file = std::fopen(resolved.host.c_str(), hostMode.c_str());
+    if (file != nullptr && !existed) {
+        NoteAdded(resolved.host);
+    }
+    return file;
 }
 
 }  // namespace crt

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "KesAnsiText.h"
+#include "KesFolderIndex.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
@@ -53,6 +54,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes)
     if (mkdir(resolved.host.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     }
+    NoteAdded(resolved.host);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -79,6 +81,7 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
     if (rmdir(host.c_str()) != 0) {
         return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
     }
+    NoteRemoved(host);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

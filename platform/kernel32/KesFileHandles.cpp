@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "KesFileObject.h"
+#include "KesFolderIndex.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachinePaths.h"
@@ -99,6 +100,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     const int descriptor = open(host, HostOpenFlags(desiredAccess, creationDisposition), 0666);
     if (descriptor < 0) {
         return Fail(errno == ENOENT ? MissingError(resolved.host) : ErrorFromErrno(errno));
+    }
+    if (!existed) {
+        NoteAdded(resolved.host);
     }
     struct stat opened {};
     if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "KesFolderIndex.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachinePaths.h"
@@ -79,6 +80,7 @@ BOOL CopyThroughTemporary(int source, const struct stat& sourceStatus, const std
         errno = resultErrno;
         return Fail(ErrorFromErrno(resultErrno));
     }
+    NoteAdded(target);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -101,6 +103,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
     if (unlink(resolved.host.c_str()) != 0) {
         return FailWithErrno(resolved.host);
     }
+    NoteRemoved(resolved.host);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

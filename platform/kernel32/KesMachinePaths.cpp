@@ -1,8 +1,11 @@
 #include "KesMachinePaths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "KesAnsiText.h"
+#include "KesFolderIndex.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
 
@@ -117,22 +120,12 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
 
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
     std::filesystem::path exact = folder / machine::Utf8FromAnsi(ansiName);
-    std::error_code error;
-    if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found &&
-        !error) {
+    struct stat status {};
+    if (lstat(exact.c_str(), &status) == 0) {
         return exact;
     }
-    // Several host names may fold to the same Windows name: take the first in
-    // byte order so that the choice never depends on the listing order.
-    std::optional<std::filesystem::path> best;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::filesystem::path name = it->path().filename();
-        if (EqualNoCaseAnsi(machine::AnsiFromUtf8(name.native()), ansiName) && (!best || name < *best)) {
-            best = name;
-        }
-    }
-    return best ? folder / *best : exact;
+    const std::optional<std::string> found = FindNoCase(folder, ansiName);
+    return found ? folder / *found : exact;
 }
 
 std::filesystem::path HostOf(const WindowsPath& path) {

@@ -4,12 +4,16 @@
 // line, "D=/host/folder"; relative folders are taken inside the root, blank
 // lines and lines starting with '#' are ignored. Drive C: is always the folder
 // "C" of the root and cannot be remapped.
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
 
 #include "KesAnsiText.h"
+#include "KesFolderIndex.h"
 #include "KesMachine.h"
 #include "KesMachinePaths.h"
 
@@ -38,8 +42,9 @@ void CreateStandardFolders(const std::filesystem::path& root) {
 
 }  // namespace
 
-std::vector<Drive> Drives() {
-    const std::filesystem::path& root = machine::Root();
+namespace {
+
+std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
     std::vector<Drive> drives{{'C', root / "C"}};
     std::ifstream mapping(root / "drives");
     std::string line;
@@ -61,14 +66,60 @@ std::vector<Drive> Drives() {
     return drives;
 }
 
+// The mapping as last read, kept while the file's identity, size and time
+// stay the same. A file changed within the last second may have been changed
+// again without its time moving, so it is read again until it has settled.
+struct DriveCache {
+    std::filesystem::path root;
+    bool present = false;
+    struct stat status {};
+    bool settled = false;
+    std::vector<Drive> drives;
+};
+std::mutex gDriveMutex;
+std::optional<DriveCache> gDrives;
+
+bool SameFile(bool present, const struct stat& a, const struct stat& b) {
+    return !present || (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+                        a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
+}
+
+bool Settled(bool present, const struct stat& status) {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return !present || status.st_mtim.tv_sec + 1 < now.tv_sec;
+}
+
+// Calls visit with the current drives, under the cache's lock.
+template <typename Visit>
+auto WithDrives(Visit visit) {
+    const std::filesystem::path& root = machine::Root();
+    struct stat status {};
+    const bool present = stat((root / "drives").c_str(), &status) == 0;
+    std::lock_guard lock(gDriveMutex);
+    if (!gDrives || !gDrives->settled || gDrives->root.native() != root.native() || gDrives->present != present ||
+        !SameFile(present, gDrives->status, status)) {
+        gDrives = DriveCache{root, present, status, Settled(present, status), ReadDrives(root)};
+    }
+    return visit(gDrives->drives);
+}
+
+}  // namespace
+
+std::vector<Drive> Drives() {
+    return WithDrives([](const std::vector<Drive>& drives) { return drives; });
+}
+
 std::optional<std::filesystem::path> DriveFolder(char drive) {
     const char letter = UpperAnsi(drive);
-    for (const Drive& known : Drives()) {
-        if (known.letter == letter) {
-            return known.folder;
+    return WithDrives([letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
+        for (const Drive& known : drives) {
+            if (known.letter == letter) {
+                return known.folder;
+            }
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 WindowsPath CurrentDirectory() {
@@ -98,6 +149,7 @@ void ResetForTests() {
     std::lock_guard lock(kernel32::gMachineMutex);
     kernel32::gRoot.reset();
     kernel32::gCurrentDirectory = kernel32::WindowsPath{};
+    kernel32::ForgetFolderIndexes();
 }
 
 std::filesystem::path StateDir() {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "KesFolderIndex.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachinePaths.h"
@@ -51,6 +52,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
         if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
         return Fail(errno == ENOENT ? MissingError(target.host) : ErrorFromErrno(errno));
     }
+    NoteRemoved(source.host);
+    NoteAdded(target.host);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -1,4 +1,6 @@
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "KesKernel32.h"
 #include "KesMachine.h"
@@ -45,6 +47,57 @@ TEST_F(MachineModel, AFileIsFoundUnderAnyCaseOfItsPath) {
     EXPECT_EQ(CreateFileA("c:/windows/system/FOO.dll", GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+}
+
+// Each step changes the folder, by the calls or from outside, after which a
+// name asked for in another letter case must find what is there now.
+TEST_F(MachineModel, LookupsWithoutLetterCaseFollowEveryChangeOfTheFolder) {
+    const fs::path folder = root / "C/WINDOWS/TEMP";
+    const auto create = [](const char* name) {
+        const HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        CloseHandle(file);
+        return file != INVALID_HANDLE_VALUE;
+    };
+    struct Step {
+        const char* what;
+        std::function<bool()> change;
+        const char* asked;
+        fs::path expected;
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", [] { return true; }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "A.TXT"},
+        {"created", [&] { return create("C:\\WINDOWS\\TEMP\\a.txt"); }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "a.txt"},
+        {"renamed", [] { return MoveFileExA("C:\\WINDOWS\\TEMP\\a.txt", "C:\\WINDOWS\\TEMP\\b.Txt", 0) != 0; },
+         "C:\\WINDOWS\\TEMP\\B.TXT", folder / "b.Txt"},
+        {"gone with the rename", [] { return true; }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "A.TXT"},
+        {"copied", [] { return CopyFileA("C:\\WINDOWS\\TEMP\\b.txt", "C:\\WINDOWS\\TEMP\\c.tXT", TRUE) != 0; },
+         "C:\\WINDOWS\\TEMP\\C.TXT", folder / "c.tXT"},
+        {"deleted", [] { return DeleteFileA("C:\\WINDOWS\\TEMP\\c.txt") != 0; }, "C:\\WINDOWS\\TEMP\\C.TXT",
+         folder / "C.TXT"},
+        {"folder made", [] { return CreateDirectoryA("C:\\WINDOWS\\TEMP\\Sub", nullptr) != 0; },
+         "C:\\WINDOWS\\TEMP\\SUB", folder / "Sub"},
+        {"folder removed", [] { return RemoveDirectoryA("C:\\WINDOWS\\TEMP\\sub") != 0; }, "C:\\WINDOWS\\TEMP\\SUB",
+         folder / "SUB"},
+        {"made from outside", [&] { return std::ofstream(folder / "Outside.dat").good(); },
+         "C:\\WINDOWS\\TEMP\\OUTSIDE.DAT", folder / "Outside.dat"},
+        {"a second spelling from outside", [&] { return std::ofstream(folder / "OUTSIDE.dat").good(); },
+         "C:\\WINDOWS\\TEMP\\outside.DAT", folder / "OUTSIDE.dat"},  // the first in byte order
+        {"removed from outside", [&] { return fs::remove(folder / "OUTSIDE.dat"); }, "C:\\WINDOWS\\TEMP\\outside.DAT",
+         folder / "Outside.dat"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(step.change()) << step.what;
+        EXPECT_EQ(ToHost(step.asked), step.expected) << step.what;
+    }
+}
+
+TEST_F(MachineModel, ARewrittenDrivesFileIsReadAgain) {
+    for (const char* folder : {"first", "second", "third"}) {
+        std::ofstream(root / "drives") << "D=" << folder << "\n";
+        EXPECT_EQ(ToHost("D:\\x"), root / folder / "x");
+    }
+    fs::remove(root / "drives");
+    EXPECT_TRUE(ToHost("D:\\x").empty());
 }
 
 TEST_F(MachineModel, NamesAreUtf8OnTheHost) {

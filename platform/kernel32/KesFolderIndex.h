@@ -1,0 +1,26 @@
+// Case-insensitive lookup of names in host folders. A folder is listed once
+// and its names kept by their folded Windows spelling while its inode and
+// modification time stay the same; the calls that add or remove names here
+// bring the index up to date themselves, so taking many new files into one
+// folder does not list it again for each of them. A change made from outside
+// is seen once it moves the folder's modification time.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kes::kernel32 {
+
+// The host name in folder that folds to the same Windows name as ansiName,
+// the first in byte order when several do; none when no entry matches.
+std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName);
+
+// After this process added or removed the host entry.
+void NoteAdded(const std::filesystem::path& host);
+void NoteRemoved(const std::filesystem::path& host);
+
+void ForgetFolderIndexes();
+
+}  // namespace kes::kernel32
