@@ -21,7 +21,9 @@ protected:
     std::string LogFile() const { return KesReadHostFile(Host("C:\\debug.txt")); }
     // The "path(line): " prefix that a trace point on that line writes.
     static std::string Prefix(int line) {
-        return std::string(__FILE__) + "(" + std::to_string(line) + "): ";
+        std::string prefix = __FILE__;
+        prefix += "(" + std::to_string(line) + "): ";
+        return prefix;
     }
 };
 
