@@ -1,6 +1,7 @@
 // File attributes and times. Of the attributes only read-only is kept, as the
 // owner's write permission of the host file; directories report DIRECTORY and
-// files ARCHIVE, as freshly written files do on Windows.
+// files ARCHIVE, as freshly written files do on Windows, and symbolic links
+// REPARSE_POINT besides.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -43,10 +44,8 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (S_ISDIR(status.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    return FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    struct stat own {};
+    return AttributesOf(status, lstat(resolved.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
 }
 
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {

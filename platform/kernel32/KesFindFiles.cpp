@@ -81,10 +81,10 @@ bool Describe(const std::filesystem::path& host, std::string_view name, std::str
     if (stat(host.c_str(), &status) != 0 || name.size() >= MAX_PATH) {
         return false;  // a dangling link, or a name no Windows program could hold
     }
+    struct stat own {};
     data = {};
     const bool directory = S_ISDIR(status.st_mode);
-    data.dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY
-                                      : FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    data.dwFileAttributes = AttributesOf(status, lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
     data.ftCreationTime = FileTimeOf(status.st_ctim);
     data.ftLastAccessTime = FileTimeOf(status.st_atim);
     data.ftLastWriteTime = FileTimeOf(status.st_mtim);

@@ -48,6 +48,13 @@ bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& err
     return false;
 }
 
+DWORD AttributesOf(const struct stat& status, bool link) {
+    const DWORD own = S_ISDIR(status.st_mode)
+                          ? FILE_ATTRIBUTE_DIRECTORY
+                          : FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    return own | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+}
+
 FILETIME FileTimeOf(const struct timespec& time) {
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
     const int64_t ticks = (static_cast<int64_t>(time.tv_sec) + kSecondsFrom1601To1970) * 10000000 +

@@ -22,6 +22,10 @@ bool IsReadOnly(const struct stat& status);
 // stat() of the path; false with the Windows error when it cannot be examined.
 bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& error);
 
+// The attributes of an entry: those of what it leads to, and REPARSE_POINT
+// when the entry itself is a symbolic link, as Windows reports its links.
+DWORD AttributesOf(const struct stat& status, bool link);
+
 // 100-nanosecond intervals since 1601-01-01 UTC.
 FILETIME FileTimeOf(const struct timespec& time);
 

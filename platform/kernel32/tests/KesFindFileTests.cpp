@@ -107,3 +107,25 @@ TEST_F(FindFiles, EntriesCarryTheirDetails) {
     EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_TRUE(FindClose(search));
 }
+
+TEST_F(FindFiles, SymbolicLinksAreReparsePoints) {
+    fs::create_directory_symlink(Host("C:\\Saver\\Sub"), Host("C:\\Saver\\LinkDir"));
+    fs::create_symlink(Host("C:\\Saver\\readme"), Host("C:\\Saver\\LinkFile"));
+    const struct {
+        const char* path;
+        DWORD attributes;
+    } cases[] = {
+        {"C:\\Saver\\Sub", FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\Saver\\LinkDir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Saver\\readme", FILE_ATTRIBUTE_ARCHIVE},
+        {"C:\\Saver\\LinkFile", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(GetFileAttributesA(entry.path), entry.attributes) << entry.path;
+        WIN32_FIND_DATAA data;
+        const HANDLE search = FindFirstFileA(entry.path, &data);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE) << entry.path;
+        EXPECT_EQ(data.dwFileAttributes, entry.attributes) << entry.path;
+        FindClose(search);
+    }
+}
