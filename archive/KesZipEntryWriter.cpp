@@ -17,18 +17,18 @@ constexpr int kTemporaryNameAttempts = 64;
 
 thread_local std::unique_ptr<uint8_t[]> block;
 
-bool IsDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Makes each missing folder of the entry's path, one level at a time.
-bool MakeFolders(const std::vector<std::string>& folders) {
+// Makes each missing folder of the entry's path, one level at a time; a
+// KesZipStatus. A folder already there must not be a link: whatever is
+// written below it would land outside the directory.
+int32_t MakeFolders(const std::vector<std::string>& folders) {
     for (size_t level = 1; level <= folders.size(); ++level) {
         const std::string folder = KesZipJoin(folders, level);
-        if (crt::MakeDirectory(folder.c_str()) != 0 && !IsDirectory(folder)) return false;
+        if (crt::MakeDirectory(folder.c_str()) == 0) continue;
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return KesZipErrorCreate;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return KesZipErrorUnsafeName;
     }
-    return true;
+    return KesZipOk;
 }
 
 // A new, empty file beside the target, opened for writing; the name goes to name.
@@ -135,7 +135,7 @@ int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntr
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;
-    if (!MakeFolders(path.folders)) return KesZipErrorCreate;
+    if (const int32_t made = MakeFolders(path.folders); made != KesZipOk) return made;
     if (path.file.empty()) return KesZipOk;
     if (!StillListed(zip, entry, place)) return KesZipErrorArchive;
     return WriteFileEntry(zip, entry, place, path);

@@ -33,7 +33,7 @@ struct KesZipListing {
 enum KesZipStatus : int32_t {
     KesZipOk = 0,
     KesZipErrorArchive = -1,     // unreadable or damaged archive, or changed since listed
-    KesZipErrorUnsafeName = -2,  // absolute, drive letter, climbs out, or not a valid name
+    KesZipErrorUnsafeName = -2,  // absolute, drive letter, climbs out, through a link, or not a valid name
     KesZipErrorCreate = -3,      // the file or a directory cannot be created or replaced
     KesZipErrorData = -4,        // damaged compressed data or an unsupported method
     KesZipErrorCrc = -5,         // CRC-32 mismatch

@@ -157,6 +157,27 @@ TEST_F(ZipExtractorTest, APlantedLinkIsReplacedNotWrittenThrough) {
     EXPECT_EQ(KesReadHostFile(outside), "outside");
 }
 
+TEST_F(ZipExtractorTest, NeverWritesThroughAPlantedFolderLink) {
+    const fs::path elsewhere = root / "elsewhere";
+    KesWriteHostFile(elsewhere / "keep.txt", "outside");
+    fs::create_directories(Host("C:\\Target\\real"));
+    fs::create_directory_symlink(elsewhere, Host("C:\\Target\\sub"));
+    fs::create_directory_symlink(elsewhere, Host("C:\\Target\\real\\inner"));
+    for (const char* name : {"sub/keep.txt", "SUB/new.txt", "sub/deeper/new.txt", "sub/deeper/", "real/inner/new.txt"}) {
+        SCOPED_TRACE(name);
+        UseArchive({{.name = name, .data = "inside"}});
+        EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target", false));
+        EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
+    }
+    std::vector<std::string> outside;
+    for (const auto& item : fs::recursive_directory_iterator(elsewhere)) outside.push_back(item.path().filename());
+    EXPECT_EQ(outside, std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(KesReadHostFile(elsewhere / "keep.txt"), "outside");
+    EXPECT_EQ(Names("C:\\Target"), (std::vector<std::string>{"real", "sub"}));
+    EXPECT_EQ(Names("C:\\Target\\real"), std::vector<std::string>{"inner"});
+    EXPECT_TRUE(fs::is_symlink(Host("C:\\Target\\sub")));
+}
+
 TEST_F(ZipExtractorTest, SeesAnArchiveRewrittenAtTheSamePath) {
     UseArchive({{.name = "a.txt", .data = "first"}, {.name = "b.txt", .data = "b"}});
     ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
