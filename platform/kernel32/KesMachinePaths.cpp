@@ -66,7 +66,12 @@ bool IsHostAbsolute(std::string_view text) {
     return !text.empty() && text[0] == '/';
 }
 
-DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast) {
+namespace {
+
+// driveFolder receives the folder of a drive named in the text, so that the
+// caller need not look the mapping up a second time.
+DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
+            std::optional<std::filesystem::path>& driveFolder) {
     if (text.empty()) {
         return ERROR_PATH_NOT_FOUND;
     }
@@ -77,7 +82,8 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
         if (letter < 'A' || letter > 'Z') {
             return ERROR_INVALID_NAME;
         }
-        if (!DriveFolder(letter)) {
+        driveFolder = DriveFolder(letter);
+        if (!driveFolder) {
             return ERROR_PATH_NOT_FOUND;
         }
         rest = text.substr(2);
@@ -118,6 +124,20 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
     return ERROR_SUCCESS;
 }
 
+std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path) {
+    for (const std::string& part : path.parts) {
+        host = ChildNoCase(host, part);
+    }
+    return host;
+}
+
+}  // namespace
+
+DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast) {
+    std::optional<std::filesystem::path> driveFolder;
+    return Parse(text, out, wildcardsInLast, driveFolder);
+}
+
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
     std::filesystem::path exact = folder / machine::Utf8FromAnsi(ansiName);
     struct stat status {};
@@ -129,14 +149,8 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 }
 
 std::filesystem::path HostOf(const WindowsPath& path) {
-    std::filesystem::path host = DriveFolder(path.drive).value_or(std::filesystem::path{});
-    if (host.empty()) {
-        return host;
-    }
-    for (const std::string& part : path.parts) {
-        host = ChildNoCase(host, part);
-    }
-    return host;
+    const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
+    return folder ? HostBelow(*folder, path) : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text) {
@@ -149,10 +163,11 @@ HostResolution ResolveHost(const char* text) {
         return {host, ERROR_SUCCESS};
     }
     WindowsPath parsed;
-    if (const DWORD error = ParseWindowsPath(text, parsed); error != ERROR_SUCCESS) {
+    std::optional<std::filesystem::path> driveFolder;
+    if (const DWORD error = Parse(text, parsed, false, driveFolder); error != ERROR_SUCCESS) {
         return {{}, error};
     }
-    return {HostOf(parsed), ERROR_SUCCESS};
+    return {driveFolder ? HostBelow(*driveFolder, parsed) : HostOf(parsed), ERROR_SUCCESS};
 }
 
 }  // namespace kes::kernel32
