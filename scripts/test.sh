@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+passed=0
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DKES_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 | tee "$dir/ctest.log"
+  passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log")))
 }
 
 echo "== optimised build"
@@ -28,3 +30,6 @@ if [ -x scripts/fuzz.sh ]; then
   echo "== brief fuzzing"
   bash scripts/fuzz.sh --brief
 fi
+
+# Both suites passed (a failure stops the script above): one closing line for them.
+echo "tests: $passed passed, 0 failed"
