@@ -21,3 +21,5 @@ protected:
 // Reads a whole host file; empty when it cannot be read.
 std::string KesReadHostFile(const std::filesystem::path& path);
 void KesWriteHostFile(const std::filesystem::path& path, const std::string& bytes);
+// Takes every write bit off a host file, as the machine marks a file read-only.
+void KesMakeHostFileReadOnly(const std::filesystem::path& path);

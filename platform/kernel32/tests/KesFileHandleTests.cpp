@@ -10,11 +10,6 @@ namespace {
 
 constexpr DWORD kSentinel = 0xDEADBEEF;
 
-void MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
-
 }  // namespace
 
 class FileHandles : public KesTestMachine {
@@ -93,7 +88,7 @@ TEST_F(FileHandles, BadNamesAndFoldersAreRefused) {
 TEST_F(FileHandles, ReadOnlyFilesResistWritersEvenForRoot) {
     const fs::path host = Host("C:\\WINDOWS\\kept.scr");
     KesWriteHostFile(host, "kept");
-    MakeReadOnly(host);
+    KesMakeHostFileReadOnly(host);
     for (DWORD disposition : {CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS, TRUNCATE_EXISTING}) {
         SCOPED_TRACE(disposition);
         EXPECT_EQ(Open("C:\\WINDOWS\\KEPT.SCR", GENERIC_WRITE, disposition), INVALID_HANDLE_VALUE);

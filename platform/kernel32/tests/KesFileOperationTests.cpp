@@ -11,11 +11,6 @@ namespace {
 
 constexpr DWORD kSentinel = 0xDEADBEEF;
 
-void MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
-
 }  // namespace
 
 class FileOperations : public KesTestMachine {};
@@ -23,7 +18,7 @@ class FileOperations : public KesTestMachine {};
 TEST_F(FileOperations, DeleteFileKeepsReadOnlyFilesAndFolders) {
     KesWriteHostFile(Host("C:\\gone.txt"), "x");
     KesWriteHostFile(Host("C:\\kept.txt"), "kept");
-    MakeReadOnly(Host("C:\\kept.txt"));
+    KesMakeHostFileReadOnly(Host("C:\\kept.txt"));
     struct Case {
         const char* name;
         BOOL result;
@@ -50,7 +45,7 @@ TEST_F(FileOperations, CopyFileHonoursFailIfExistsAndReadOnlyTargets) {
     KesWriteHostFile(Host("C:\\source.scr"), "new content");
     KesWriteHostFile(Host("C:\\WINDOWS\\old.scr"), "old");
     KesWriteHostFile(Host("C:\\WINDOWS\\locked.scr"), "locked");
-    MakeReadOnly(Host("C:\\WINDOWS\\locked.scr"));
+    KesMakeHostFileReadOnly(Host("C:\\WINDOWS\\locked.scr"));
 
     EXPECT_FALSE(CopyFileA("C:\\source.scr", "C:\\windows\\OLD.SCR", TRUE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));

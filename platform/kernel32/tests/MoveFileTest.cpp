@@ -25,8 +25,7 @@ TEST_F(MoveFileTest, ReplacesOnlyWhenAskedTo) {
 TEST_F(MoveFileTest, NeverReplacesAReadOnlyFileOrADirectory) {
     KesWriteHostFile(Host("C:\\new.dat"), "new");
     KesWriteHostFile(Host("C:\\kept.dat"), "kept");
-    fs::permissions(Host("C:\\kept.dat"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    KesMakeHostFileReadOnly(Host("C:\\kept.dat"));
     fs::create_directory(Host("C:\\folder"));
 
     EXPECT_FALSE(MoveFileExA("C:\\new.dat", "C:\\kept.dat", MOVEFILE_REPLACE_EXISTING));
