@@ -12,6 +12,19 @@
 namespace kes::kernel32 {
 namespace {
 
+bool Exists(const std::filesystem::path& host) {
+    struct stat status {};
+    return lstat(host.c_str(), &status) == 0;
+}
+
+// The entry of folder whose name folds like ansiName, for a name that is not
+// there as spelled; exact when there is none.
+std::filesystem::path OtherSpelling(const std::filesystem::path& folder, std::string_view ansiName,
+                                    std::filesystem::path exact) {
+    const std::optional<std::string> found = FindNoCase(folder, ansiName);
+    return found ? folder / *found : exact;
+}
+
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -124,7 +137,30 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
     return ERROR_SUCCESS;
 }
 
+std::filesystem::path ExactBelow(const std::filesystem::path& host, const WindowsPath& path, size_t count) {
+    std::filesystem::path exact = host;
+    for (size_t i = 0; i < count; ++i) {
+        exact /= machine::Utf8FromAnsi(path.parts[i]);
+    }
+    return exact;
+}
+
+
+// When the path exists as spelled, every folder on the way does as well and
+// each name would resolve to itself: one look replaces one per name. Next
+// most common is a new name in a folder spelled right.
 std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path) {
+    const size_t count = path.parts.size();
+    if (count > 0) {
+        std::filesystem::path exact = ExactBelow(host, path, count);
+        if (Exists(exact)) {
+            return exact;
+        }
+        std::filesystem::path folder = exact.parent_path();
+        if (count == 1 || Exists(folder)) {
+            return OtherSpelling(folder, path.parts.back(), std::move(exact));
+        }
+    }
     for (const std::string& part : path.parts) {
         host = ChildNoCase(host, part);
     }
@@ -140,12 +176,7 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
 
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
     std::filesystem::path exact = folder / machine::Utf8FromAnsi(ansiName);
-    struct stat status {};
-    if (lstat(exact.c_str(), &status) == 0) {
-        return exact;
-    }
-    const std::optional<std::string> found = FindNoCase(folder, ansiName);
-    return found ? folder / *found : exact;
+    return Exists(exact) ? exact : OtherSpelling(folder, ansiName, std::move(exact));
 }
 
 std::filesystem::path HostOf(const WindowsPath& path) {

@@ -52,6 +52,9 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
     WindowsPath current;
     size_t pos = StartOf(path, current, error);
     std::string result(path.substr(0, pos));
+    // The host path of current, followed name by name as the walk goes down.
+    std::filesystem::path host = error == ERROR_SUCCESS ? HostOf(current) : std::filesystem::path{};
+    bool examined = false;  // status holds host's facts
     while (error == ERROR_SUCCESS && pos < path.size()) {
         size_t end = pos;
         while (end < path.size() && !IsSeparator(path[end])) {
@@ -61,22 +64,27 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
         WindowsPath next;
         error = ParseWindowsPath(current.Text() + "\\" + std::string(name), next);
         if (error == ERROR_SUCCESS && !next.parts.empty() && next.parts.size() > current.parts.size()) {
-            const std::filesystem::path folder = HostOf(current);
-            const std::filesystem::path entry = ChildNoCase(folder, next.parts.back());
+            std::filesystem::path entry = ChildNoCase(host, next.parts.back());
             if (!StatHost(entry, status, error)) {
                 break;
             }
             result += IsShortName(name) ? std::string(name)
-                                        : ShortNameOf(folder, kes::machine::AnsiFromUtf8(entry.filename().native()));
+                                        : ShortNameOf(host, kes::machine::AnsiFromUtf8(entry.filename().native()));
+            host = std::move(entry);
+            examined = true;
         } else {
             result += name;  // "." and ".." stay as written
+            if (error == ERROR_SUCCESS) {
+                host = HostOf(next);
+                examined = false;
+            }
         }
         current = next;
         for (pos = end; pos < path.size() && IsSeparator(path[pos]); ++pos) {
             result += path[pos];
         }
     }
-    if (error == ERROR_SUCCESS && !StatHost(HostOf(current), status, error)) {
+    if (error == ERROR_SUCCESS && !examined && !StatHost(host, status, error)) {
         error = error == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : error;
     }
     if (error != ERROR_SUCCESS) {

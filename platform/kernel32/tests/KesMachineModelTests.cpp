@@ -28,6 +28,8 @@ TEST_F(MachineModel, WindowsPathsMapIntoDriveC) {
     EXPECT_EQ(ToHost("windows"), root / "C/WINDOWS");  // the current directory starts at C:\ .
     EXPECT_EQ(ToHost("C:\\..\\..\\WINDOWS\\.\\TEMP"), root / "C/WINDOWS/TEMP");
     EXPECT_EQ(ToHost("C:\\WINDOWS\\New\\Sub"), root / "C/WINDOWS/New/Sub");
+    EXPECT_EQ(ToHost("c:\\windows\\New\\Sub"), root / "C/WINDOWS/New/Sub");
+    EXPECT_EQ(ToHost("c:\\windows\\system\\New.txt"), root / "C/WINDOWS/SYSTEM/New.txt");
     EXPECT_EQ(ToHost("/tmp/elsewhere"), fs::path("/tmp/elsewhere"));
     EXPECT_TRUE(ToHost("Q:\\nothing").empty());
     EXPECT_TRUE(ToHost("C:\\bad|name").empty());
