@@ -23,8 +23,12 @@ thread_local std::unique_ptr<uint8_t[]> block;
 int32_t MakeFolders(const std::vector<std::string>& folders) {
     for (size_t level = 1; level <= folders.size(); ++level) {
         const std::string folder = KesZipJoin(folders, level);
-        if (crt::MakeDirectory(folder.c_str()) == 0) continue;
-        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        // Most entries go into a folder an earlier one made: look first.
+        DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (crt::MakeDirectory(folder.c_str()) == 0) continue;
+            attributes = GetFileAttributesA(folder.c_str());
+        }
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return KesZipErrorCreate;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return KesZipErrorUnsafeName;
     }

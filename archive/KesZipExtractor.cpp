@@ -1,6 +1,7 @@
 #include "KesZipExtractor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "KesCrt.h"
@@ -13,9 +14,18 @@ bool IsDirectory(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsCurrentDirectory(const char* directory) {
+    char current[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    return length > 0 && length < sizeof current && std::strcmp(current, directory) == 0;
+}
+
 // Creates every missing level of the directory (the caller may name a new
 // folder several levels below an existing one) and enters it.
 bool EnterDirectory(const char* directory) {
+    // Entry after entry goes to the same folder: being there is enough, as
+    // long as it was not taken away meanwhile.
+    if (IsCurrentDirectory(directory) && IsDirectory(directory)) return true;
     const std::string path = directory;
     for (size_t at = 0; (at = path.find_first_of("\\/", at + 1)) != std::string::npos;) {
         const std::string level = path.substr(0, at);
@@ -27,28 +37,31 @@ bool EnterDirectory(const char* directory) {
 
 }  // namespace
 
+KesZipExtractor::~KesZipExtractor() { ReleaseListing(); }
+
+void KesZipExtractor::ReleaseListing() {
+    FreeListing(pListing);
+    pListing = nullptr;
+}
+
 bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths) {
-    bool result = true;
-    int32_t count = 0;
-    int32_t status = 0;
-    KesZipListing* listing = ListArchive(strArchivePath, &count, &status);
-    if (!listing) return false;
+    if (!pListing || !ListingIsCurrent(pListing, strArchivePath)) {
+        ReleaseListing();
+        int32_t count = 0;
+        int32_t status = 0;
+        pListing = ListArchive(strArchivePath, &count, &status);
+        if (!pListing) return false;
+    }
     // Extracting relative to some other directory would put the file in the wrong place.
-    if (!EnterDirectory(directory)) {
-        FreeListing(listing);
-        return false;
-    }
-    SetAllMarks(listing, false);
-    const int32_t entry = FindEntry(listing, name);
-    if (entry < 0) {
-        FreeListing(listing);
-        return false;
-    }
-    listing->marks[entry] = 1;
-    iLastResult = ExtractMarked(listing, stripPaths);
-    if (iLastResult < 0) result = false;
-    FreeListing(listing);
-    return result;
+    if (!EnterDirectory(directory)) return false;
+    SetAllMarks(pListing, false);
+    const int32_t entry = FindEntry(pListing, name);
+    if (entry < 0) return false;
+    pListing->marks[entry] = 1;
+    iLastResult = ExtractMarked(pListing, stripPaths);
+    // An archive found changed or damaged is read afresh for the next entry.
+    if (iLastResult == KesZipErrorArchive) ReleaseListing();
+    return iLastResult >= 0;
 }
 
 void KesZipExtractor::SetAllMarks(KesZipListing* listing, bool mark) {

@@ -8,6 +8,11 @@
 
 class KesZipExtractor {
 public:
+    KesZipExtractor() = default;
+    ~KesZipExtractor();
+    KesZipExtractor(const KesZipExtractor&) = delete;
+    KesZipExtractor& operator=(const KesZipExtractor&) = delete;
+
     // Extracts the first entry whose name equals name (ASCII letters folded)
     // into directory, which is created when missing and left as the current
     // directory. False when the archive cannot be read, the entry is missing,
@@ -19,4 +24,10 @@ public:
 
     int32_t iLastResult = 0;  // status of the last extraction that got that far
     KesString strArchivePath;
+
+private:
+    void ReleaseListing();
+
+    // The archive stays open from one entry to the next while it is unchanged.
+    KesZipListing* pListing = nullptr;
 };

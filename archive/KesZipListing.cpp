@@ -19,6 +19,7 @@ struct KesZipArchive {
     std::shared_ptr<const KesZipCatalog> catalog;
     std::vector<int16_t> marks;
     KesZipListing listing{};
+    std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed;  // the file as it was when listed
 
     ~KesZipArchive() {
         if (zip) unzClose(zip);
@@ -29,14 +30,19 @@ namespace {
 
 thread_local std::shared_ptr<const KesZipCatalog> lastCatalog;
 
-// The last-write time, or 0 when it cannot be had (then nothing is reused).
-uint64_t LastWriteOf(const char* path) {
-    if (std::strpbrk(path, "*?")) return 0;
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    FindClose(search);
-    return static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32 | found.ftLastWriteTime.dwLowDateTime;
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileDataOf(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::nullopt;
+    return data;
+}
+
+uint64_t Ticks(const FILETIME& time) {
+    return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           Ticks(a.ftCreationTime) == Ticks(b.ftCreationTime) && Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
 }
 
 struct OpenedArchive {
@@ -80,6 +86,8 @@ int32_t Fail(int32_t* status, int32_t code) {
 KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     if (count) *count = 0;
     if (!path) path = "";
+    // Taken before the open: a file replaced in between is then seen as changed.
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed = FileDataOf(path);
     const OpenedArchive opened = OpenArchive(path);
     auto archive = std::make_unique<KesZipArchive>();
     archive->zip = opened.zip;
@@ -100,10 +108,12 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
         Fail(status, KesZipErrorArchive);
         return nullptr;
     }
+    archive->listed = listed;
     KesZipIdentity identity;
     identity.path = path;
     identity.size = opened.stream->Size();
-    identity.lastWrite = LastWriteOf(path);
+    identity.lastWrite = archive->listed ? Ticks(archive->listed->ftLastWriteTime) : 0;
+    identity.created = archive->listed ? Ticks(archive->listed->ftCreationTime) : 0;
     identity.entryCount = global.number_entry;
     identity.directoryOffset = unzGetOffset64(opened.zip);
     identity.commentLength = static_cast<uint32_t>(global.size_comment);
@@ -123,6 +133,13 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     if (count) *count = archive->catalog->Count();
     Fail(status, KesZipOk);
     return &archive.release()->listing;
+}
+
+bool ListingIsCurrent(const KesZipListing* listing, const char* path) {
+    const KesZipArchive& archive = *listing->archive;
+    if (!archive.zip || !archive.listed || !path || archive.catalog->Identity().path != path) return false;
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> now = FileDataOf(path);
+    return now && SameFile(*now, *archive.listed);
 }
 
 int32_t ListingCount(const KesZipListing* listing) { return listing->archive->catalog->Count(); }

@@ -44,6 +44,11 @@ enum KesZipStatus : int32_t {
 // The listing, or null when the archive cannot be read; count and status may be null.
 KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status);
 
+// True while path still names the archive of the listing as it was listed
+// (the same size, creation and last-write times), so that the listing and its
+// open archive may serve the next extraction.
+bool ListingIsCurrent(const KesZipListing* listing, const char* path);
+
 // The number of records before the terminator.
 int32_t ListingCount(const KesZipListing* listing);
 

@@ -185,3 +185,19 @@ TEST_F(ZipExtractorTest, SeesAnArchiveRewrittenAtTheSamePath) {
     ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
     EXPECT_EQ(Read("C:\\Target\\a.txt"), "second");
 }
+
+// The archive is kept open between entries; a file put in its place under the
+// same size and last-write time must still be seen.
+TEST_F(ZipExtractorTest, SeesAnArchiveReplacedWithTheSameSizeAndTime) {
+    UseArchive({{.name = "a.txt", .data = "one"}});
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    const fs::path archive = Host("C:\\WINDOWS\\TEMP") / "KST1.tmp";
+    const fs::path replacement = Host("C:\\WINDOWS\\TEMP") / "new.tmp";
+    KesWriteHostFile(replacement, KesBuildZip({{.name = "a.txt", .data = "two"}}));
+    ASSERT_EQ(fs::file_size(replacement), fs::file_size(archive));
+    fs::last_write_time(replacement, fs::last_write_time(archive));
+    fs::rename(replacement, archive);
+
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\a.txt"), "two");
+}

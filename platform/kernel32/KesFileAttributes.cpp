@@ -48,6 +48,24 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
     return AttributesOf(status, lstat(resolved.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
 }
 
+BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
+    if (infoLevel != GetFileExInfoStandard || fileInformation == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const HostResolution resolved = ResolveHost(fileName);
+    struct stat status {};
+    DWORD error = resolved.error;
+    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+        return Fail(error);
+    }
+    struct stat own {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    DescribeEntry(status, lstat(resolved.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode), data);
+    *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation) = data;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
     const HostResolution resolved = ResolveHost(fileName);
     struct stat status {};

@@ -83,14 +83,7 @@ bool Describe(const std::filesystem::path& host, std::string_view name, std::str
     }
     struct stat own {};
     data = {};
-    const bool directory = S_ISDIR(status.st_mode);
-    data.dwFileAttributes = AttributesOf(status, lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
-    data.ftCreationTime = FileTimeOf(status.st_ctim);
-    data.ftLastAccessTime = FileTimeOf(status.st_atim);
-    data.ftLastWriteTime = FileTimeOf(status.st_mtim);
-    const auto size = directory ? 0 : static_cast<uint64_t>(status.st_size);
-    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    DescribeEntry(status, lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode), data);
     CopyName(data.cFileName, sizeof data.cFileName, name);
     CopyName(data.cAlternateFileName, sizeof data.cAlternateFileName, shortName);
     return true;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "KesWin32Types.h"
@@ -28,5 +29,19 @@ DWORD AttributesOf(const struct stat& status, bool link);
 
 // 100-nanosecond intervals since 1601-01-01 UTC.
 FILETIME FileTimeOf(const struct timespec& time);
+
+// The attributes, times and size of an entry into the fields that
+// WIN32_FIND_DATAA and WIN32_FILE_ATTRIBUTE_DATA share; creation is the host's
+// change time, the host keeping no birth time that stat reports.
+template <typename FileData>
+void DescribeEntry(const struct stat& status, bool link, FileData& data) {
+    data.dwFileAttributes = AttributesOf(status, link);
+    data.ftCreationTime = FileTimeOf(status.st_ctim);
+    data.ftLastAccessTime = FileTimeOf(status.st_atim);
+    data.ftLastWriteTime = FileTimeOf(status.st_mtim);
+    const auto size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
 
 }  // namespace kes::kernel32

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "KesKernel32.h"
@@ -118,6 +119,43 @@ TEST_F(FileOperations, AttributesReportAndChangeReadOnly) {
 
     EXPECT_FALSE(SetFileAttributesA("C:\\none.txt", FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileOperations, AttributeDataDescribesFilesAndFolders) {
+    KesWriteHostFile(Host("C:\\data.bin"), std::string(5000, 'x'));
+    ASSERT_TRUE(KesSetFileLocalTime("C:\\data.bin", 2001, 2, 3, 4, 5, 6));
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA("C:\\data.bin", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    std::memset(&data, 0xA5, sizeof data);
+    ASSERT_TRUE(GetFileAttributesExA("c:\\DATA.BIN", GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(data.nFileSizeHigh, 0u);
+    EXPECT_EQ(data.nFileSizeLow, 5000u);
+    EXPECT_EQ(std::memcmp(&data.ftLastWriteTime, &found.ftLastWriteTime, sizeof(FILETIME)), 0);
+    EXPECT_EQ(std::memcmp(&data.ftCreationTime, &found.ftCreationTime, sizeof(FILETIME)), 0);
+
+    ASSERT_TRUE(GetFileAttributesExA("C:\\WINDOWS", GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(data.nFileSizeLow, 0u);
+
+    struct Failure {
+        const char* path;
+        GET_FILEEX_INFO_LEVELS level;
+        DWORD error;
+    };
+    for (const Failure& failure : {Failure{"C:\\none.bin", GetFileExInfoStandard, ERROR_FILE_NOT_FOUND},
+                                   Failure{"C:\\none\\x.bin", GetFileExInfoStandard, ERROR_PATH_NOT_FOUND},
+                                   Failure{"C:\\data.bin", GetFileExMaxInfoLevel, ERROR_INVALID_PARAMETER}}) {
+        std::memset(&data, 0xA5, sizeof data);
+        SetLastError(kSentinel);
+        EXPECT_FALSE(GetFileAttributesExA(failure.path, failure.level, &data)) << failure.path;
+        EXPECT_EQ(GetLastError(), failure.error) << failure.path;
+        EXPECT_EQ(data.nFileSizeLow, 0xA5A5A5A5u) << failure.path;
+    }
 }
 
 TEST_F(FileOperations, LocalFileTimeIsCheckedAndApplied) {
