@@ -112,6 +112,9 @@ std::vector<Drive> Drives() {
 
 std::optional<std::filesystem::path> DriveFolder(char drive) {
     const char letter = UpperAnsi(drive);
+    if (letter == 'C') {
+        return machine::Root() / "C";  // never remapped: the mapping need not be looked at
+    }
     return WithDrives([letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
         for (const Drive& known : drives) {
             if (known.letter == letter) {

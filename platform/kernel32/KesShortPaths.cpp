@@ -31,6 +31,21 @@ size_t StartOf(std::string_view path, WindowsPath& start, DWORD& error) {
     return names;
 }
 
+// Every name is already an 8.3 name (none is "." or "..").
+bool AllShortNames(std::string_view names) {
+    size_t start = 0;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        if (i == names.size() || IsSeparator(names[i])) {
+            const std::string_view name = names.substr(start, i - start);
+            if (!name.empty() && (name == "." || name == ".." || !IsShortName(name))) {
+                return false;
+            }
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
@@ -51,6 +66,15 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
 
     WindowsPath current;
     size_t pos = StartOf(path, current, error);
+    // Such a path comes back as written once it is known to exist: one look
+    // at the whole path in place of one per name.
+    if (error == ERROR_SUCCESS && AllShortNames(path.substr(pos))) {
+        WindowsPath whole;
+        if (ParseWindowsPath(path, whole) == ERROR_SUCCESS && StatHost(HostOf(whole), status, error)) {
+            return CopyTextResult(path, shortPath, bufferLength);
+        }
+        error = ERROR_SUCCESS;  // the walk below tells which name is missing
+    }
     std::string result(path.substr(0, pos));
     // The host path of current, followed name by name as the walk goes down.
     std::filesystem::path host = error == ERROR_SUCCESS ? HostOf(current) : std::filesystem::path{};

@@ -89,6 +89,11 @@ TEST_F(ShortNames, KeepsThePathsFormAndNeedsAnExistingFile) {
     EXPECT_EQ(ShortPath("C:/Long Folder"), "C:/LONGFO~1");
     EXPECT_EQ(ShortPath("C:\\Long Folder\\missing.txt"), "<2>");
     EXPECT_EQ(ShortPath("C:\\Missing Folder\\file.txt"), "<2>");  // the first missing name
+    ASSERT_TRUE(CreateDirectoryA("C:\\Short", nullptr));
+    Create("C:\\Short\\a.txt");
+    EXPECT_EQ(ShortPath("c:\\SHORT\\A.TXT"), "c:\\SHORT\\A.TXT");  // 8.3 names only: as written
+    EXPECT_EQ(ShortPath("C:\\Short\\b.txt"), "<2>");
+    EXPECT_EQ(ShortPath("C:\\None\\a.txt"), "<2>");
 
     char small[8];
     std::memset(small, '#', sizeof small);
