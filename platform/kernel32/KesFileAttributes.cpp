@@ -34,18 +34,23 @@ bool IsValidLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, W
     return day <= days;
 }
 
+// Whether the entry itself is a symbolic link, as Windows reports its links.
+bool IsLink(const HostResolution& resolved) {
+    struct stat own {};
+    return LinkStatResolved(resolved, own) && S_ISLNK(own.st_mode);
+}
+
 }  // namespace
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
     const HostResolution resolved = ResolveHost(fileName);
     struct stat status {};
-    DWORD error = resolved.error;
-    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+    DWORD error = ERROR_SUCCESS;
+    if (!StatResolved(resolved, status, error)) {
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    struct stat own {};
-    return AttributesOf(status, lstat(resolved.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
+    return AttributesOf(status, IsLink(resolved));
 }
 
 BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
@@ -54,13 +59,12 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
     }
     const HostResolution resolved = ResolveHost(fileName);
     struct stat status {};
-    DWORD error = resolved.error;
-    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+    DWORD error = ERROR_SUCCESS;
+    if (!StatResolved(resolved, status, error)) {
         return Fail(error);
     }
-    struct stat own {};
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    DescribeEntry(status, lstat(resolved.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode), data);
+    DescribeEntry(status, IsLink(resolved), data);
     *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation) = data;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -69,8 +73,8 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
     const HostResolution resolved = ResolveHost(fileName);
     struct stat status {};
-    DWORD error = resolved.error;
-    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+    DWORD error = ERROR_SUCCESS;
+    if (!StatResolved(resolved, status, error)) {
         return Fail(error);
     }
     // A directory's read-only mark means nothing to Windows either: it is accepted and not kept.
@@ -82,7 +86,7 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
         } else {
             mode |= S_IWUSR;
         }
-        if (chmod(resolved.host.c_str(), mode) != 0) {
+        if (mode != (status.st_mode & 07777) && chmod(resolved.host.c_str(), mode) != 0) {
             return Fail(ErrorFromErrno(errno));
         }
     }
@@ -97,8 +101,8 @@ BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD 
     }
     const HostResolution resolved = ResolveHost(fileName);
     struct stat status {};
-    DWORD error = resolved.error;
-    if (error != ERROR_SUCCESS || !StatHost(resolved.host, status, error)) {
+    DWORD error = ERROR_SUCCESS;
+    if (!StatResolved(resolved, status, error)) {
         return Fail(error);
     }
     std::tm local{};

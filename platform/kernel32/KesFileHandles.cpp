@@ -70,13 +70,19 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
 
     struct stat status {};
     DWORD error = ERROR_SUCCESS;
-    const bool existed = StatHost(resolved.host, status, error);
+    const bool creates = creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS ||
+                         creationDisposition == OPEN_ALWAYS;
+    // A new name that the resolution saw missing: whether its folder is there,
+    // the open tells.
+    const bool existed = resolved.entry.seen == HostEntry::Seen::Missing && creates && !EndsWithSeparator(fileName)
+                             ? false
+                             : StatResolved(resolved, status, error);
     if (!existed) {
         if (error == ERROR_FILE_NOT_FOUND && EndsWithSeparator(fileName)) {
             return Fail(ERROR_INVALID_NAME);
         }
-        if (error != ERROR_FILE_NOT_FOUND ||
-            creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING) {
+        if (error != ERROR_SUCCESS && (error != ERROR_FILE_NOT_FOUND || creationDisposition == OPEN_EXISTING ||
+                                       creationDisposition == TRUNCATE_EXISTING)) {
             return Fail(error);
         }
     } else {
@@ -97,7 +103,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
     }
 
-    const int descriptor = open(host, HostOpenFlags(desiredAccess, creationDisposition), 0666);
+    const int openFlags = HostOpenFlags(desiredAccess, creationDisposition);
+    const int descriptor = open(host, openFlags, 0666);
     if (descriptor < 0) {
         return Fail(errno == ENOENT ? MissingError(resolved.host) : ErrorFromErrno(errno));
     }
@@ -109,7 +116,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         close(descriptor);
         return Fail(ERROR_ACCESS_DENIED);  // devices, pipes and sockets are no files here
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    fcntl(descriptor, F_SETFL, openFlags & ~O_NONBLOCK);  // of these only O_NONBLOCK can change
     if (!existed && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
         fchmod(descriptor, opened.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
     }

@@ -87,6 +87,29 @@ std::optional<std::string> Smallest(const std::multimap<std::string, std::string
     return best;
 }
 
+void Add(FolderIndex& index, const std::string& name) {
+    const std::string key = Folded(name);
+    const auto [first, last] = index.names.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == name) {
+            return;
+        }
+    }
+    index.names.emplace(key, name);
+    ++gIndexedNames;
+}
+
+void Remove(FolderIndex& index, const std::string& name) {
+    const auto [first, last] = index.names.equal_range(Folded(name));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == name) {
+            index.names.erase(it);
+            --gIndexedNames;
+            return;
+        }
+    }
+}
+
 // After a change of this process in the folder of host: the index follows
 // the change and takes the folder's new time, or goes when it cannot.
 template <typename Change>
@@ -135,32 +158,29 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
 }
 
 void NoteAdded(const std::filesystem::path& host) {
-    Follow(host, [](FolderIndex& index, const std::string& name) {
-        const std::string key = Folded(name);
-        const auto [first, last] = index.names.equal_range(key);
-        for (auto it = first; it != last; ++it) {
-            if (it->second == name) {
-                return;
-            }
-        }
-        index.names.emplace(key, name);
-        ++gIndexedNames;
-    });
+    Follow(host, Add);
     std::lock_guard lock(gIndexMutex);
     MakeRoom(0);
 }
 
 void NoteRemoved(const std::filesystem::path& host) {
-    Follow(host, [](FolderIndex& index, const std::string& name) {
-        const auto [first, last] = index.names.equal_range(Folded(name));
-        for (auto it = first; it != last; ++it) {
-            if (it->second == name) {
-                index.names.erase(it);
-                --gIndexedNames;
-                return;
-            }
-        }
+    Follow(host, Remove);
+}
+
+void NoteRenamed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (from.parent_path() != to.parent_path()) {
+        NoteRemoved(from);
+        NoteAdded(to);
+        return;
+    }
+    // Within one folder: one look at it for both names.
+    const std::string fromName = from.filename().native();
+    Follow(to, [&fromName](FolderIndex& index, const std::string& toName) {
+        Remove(index, fromName);
+        Add(index, toName);
     });
+    std::lock_guard lock(gIndexMutex);
+    MakeRoom(0);
 }
 
 void ForgetFolderIndexes() {

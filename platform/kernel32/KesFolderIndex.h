@@ -20,6 +20,7 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
 // After this process added or removed the host entry.
 void NoteAdded(const std::filesystem::path& host);
 void NoteRemoved(const std::filesystem::path& host);
+void NoteRenamed(const std::filesystem::path& from, const std::filesystem::path& to);
 
 void ForgetFolderIndexes();
 

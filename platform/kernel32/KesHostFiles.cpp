@@ -48,6 +48,45 @@ bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& err
     return false;
 }
 
+bool StatResolved(const HostResolution& resolved, struct stat& status, DWORD& error) {
+    if (resolved.error != ERROR_SUCCESS) {
+        error = resolved.error;
+        return false;
+    }
+    switch (resolved.entry.seen) {
+        case HostEntry::Seen::Present:
+            if (!S_ISLNK(resolved.entry.own.st_mode)) {
+                status = resolved.entry.own;
+                return true;
+            }
+            break;
+        case HostEntry::Seen::Missing:
+            error = MissingError(resolved.host);
+            return false;
+        case HostEntry::Seen::Unknown:
+            break;
+    }
+    return StatHost(resolved.host, status, error);
+}
+
+bool LinkStatResolved(const HostResolution& resolved, struct stat& own) {
+    switch (resolved.entry.seen) {
+        case HostEntry::Seen::Present:
+            own = resolved.entry.own;
+            return true;
+        case HostEntry::Seen::Missing:
+            errno = ENOENT;
+            return false;
+        case HostEntry::Seen::Unknown:
+            break;
+    }
+    if (resolved.host.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return lstat(resolved.host.c_str(), &own) == 0;
+}
+
 DWORD AttributesOf(const struct stat& status, bool link) {
     const DWORD own = S_ISDIR(status.st_mode)
                           ? FILE_ATTRIBUTE_DIRECTORY

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "KesMachinePaths.h"
 #include "KesWin32Types.h"
 
 namespace kes::kernel32 {
@@ -22,6 +23,14 @@ bool IsReadOnly(const struct stat& status);
 
 // stat() of the path; false with the Windows error when it cannot be examined.
 bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& error);
+
+// stat() of a resolved path, from what the resolution saw when the entry is
+// no link; false with the Windows error (the resolution's own first).
+bool StatResolved(const HostResolution& resolved, struct stat& status, DWORD& error);
+
+// lstat() of a resolved path, from what the resolution saw when it can; false
+// with errno set when the entry cannot be examined.
+bool LinkStatResolved(const HostResolution& resolved, struct stat& own);
 
 // The attributes of an entry: those of what it leads to, and REPARSE_POINT
 // when the entry itself is a symbolic link, as Windows reports its links.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "KesAnsiText.h"
 #include "KesFolderIndex.h"
@@ -12,9 +13,16 @@
 namespace kes::kernel32 {
 namespace {
 
-bool Exists(const std::filesystem::path& host) {
+// lstat() of host into entry (when given): present, or missing when ENOENT said so.
+bool Exists(const std::filesystem::path& host, HostEntry* entry = nullptr) {
     struct stat status {};
-    return lstat(host.c_str(), &status) == 0;
+    const bool present = lstat(host.c_str(), &status) == 0;
+    if (entry != nullptr) {
+        entry->seen = present ? HostEntry::Seen::Present
+                              : errno == ENOENT ? HostEntry::Seen::Missing : HostEntry::Seen::Unknown;
+        entry->own = status;
+    }
+    return present;
 }
 
 // The entry of folder whose name folds like ansiName, for a name that is not
@@ -148,17 +156,24 @@ std::filesystem::path ExactBelow(const std::filesystem::path& host, const Window
 
 // When the path exists as spelled, every folder on the way does as well and
 // each name would resolve to itself: one look replaces one per name. Next
-// most common is a new name in a folder spelled right.
-std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path) {
+// most common is a new name in a folder spelled right. entry learns what the
+// look at the whole path saw, when that is what the path leads to.
+std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path, HostEntry& entry) {
     const size_t count = path.parts.size();
     if (count > 0) {
         std::filesystem::path exact = ExactBelow(host, path, count);
-        if (Exists(exact)) {
+        HostEntry seen;
+        if (Exists(exact, &seen)) {
+            entry = seen;
             return exact;
         }
         std::filesystem::path folder = exact.parent_path();
         if (count == 1 || Exists(folder)) {
-            return OtherSpelling(folder, path.parts.back(), std::move(exact));
+            std::filesystem::path found = OtherSpelling(folder, path.parts.back(), exact);
+            if (found == exact) {
+                entry = seen;
+            }
+            return found;
         }
     }
     for (const std::string& part : path.parts) {
@@ -181,24 +196,32 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
-    return folder ? HostBelow(*folder, path) : std::filesystem::path{};
+    HostEntry ignored;
+    return folder ? HostBelow(*folder, path, ignored) : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text) {
     if (text == nullptr) {
-        return {{}, ERROR_PATH_NOT_FOUND};
+        return {{}, ERROR_PATH_NOT_FOUND, {}};
     }
     if (IsHostAbsolute(text)) {
         std::string host = machine::Utf8FromAnsi(text);
         std::replace(host.begin(), host.end(), '\\', '/');
-        return {host, ERROR_SUCCESS};
+        return {host, ERROR_SUCCESS, {}};
     }
     WindowsPath parsed;
     std::optional<std::filesystem::path> driveFolder;
     if (const DWORD error = Parse(text, parsed, false, driveFolder); error != ERROR_SUCCESS) {
-        return {{}, error};
+        return {{}, error, {}};
     }
-    return {driveFolder ? HostBelow(*driveFolder, parsed) : HostOf(parsed), ERROR_SUCCESS};
+    if (!driveFolder) {
+        driveFolder = DriveFolder(parsed.drive);
+    }
+    HostResolution resolved;
+    if (driveFolder) {
+        resolved.host = HostBelow(*driveFolder, parsed, resolved.entry);
+    }
+    return resolved;
 }
 
 }  // namespace kes::kernel32

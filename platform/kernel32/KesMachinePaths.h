@@ -2,6 +2,8 @@
 // directory, the drive folders, and the case-insensitive walk to host paths.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,10 +46,19 @@ std::optional<std::filesystem::path> DriveFolder(char drive);
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName);
 std::filesystem::path HostOf(const WindowsPath& path);
 
+// What resolving a path learnt of the entry it leads to, so that the call
+// need not look at it again.
+struct HostEntry {
+    enum class Seen { Unknown, Present, Missing };
+    Seen seen = Seen::Unknown;
+    struct stat own {};  // lstat() of the entry when Present
+};
+
 // The host path of any path text the calls accept, or the error to report.
 struct HostResolution {
     std::filesystem::path host;
     DWORD error = 0;
+    HostEntry entry;
 };
 HostResolution ResolveHost(const char* text);
 

@@ -69,8 +69,7 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
     // Such a path comes back as written once it is known to exist: one look
     // at the whole path in place of one per name.
     if (error == ERROR_SUCCESS && AllShortNames(path.substr(pos))) {
-        WindowsPath whole;
-        if (ParseWindowsPath(path, whole) == ERROR_SUCCESS && StatHost(HostOf(whole), status, error)) {
+        if (StatResolved(ResolveHost(longPath), status, error)) {
             return CopyTextResult(path, shortPath, bufferLength);
         }
         error = ERROR_SUCCESS;  // the walk below tells which name is missing

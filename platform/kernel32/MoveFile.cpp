@@ -30,11 +30,11 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (target.error != ERROR_SUCCESS) return Fail(target.error);
 
     struct stat sourceStatus {};
-    if (lstat(source.host.c_str(), &sourceStatus) != 0)
+    if (!LinkStatResolved(source, sourceStatus))
         return Fail(errno == ENOENT ? MissingError(source.host) : ErrorFromErrno(errno));
 
     struct stat targetStatus {};
-    if (lstat(target.host.c_str(), &targetStatus) == 0) {
+    if (LinkStatResolved(target, targetStatus)) {
         if (source.host == target.host) {
             SetLastError(ERROR_SUCCESS);
             return TRUE;
@@ -52,8 +52,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
         if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
         return Fail(errno == ENOENT ? MissingError(target.host) : ErrorFromErrno(errno));
     }
-    NoteRemoved(source.host);
-    NoteAdded(target.host);
+    NoteRenamed(source.host, target.host);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
