@@ -118,12 +118,12 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
     const int closed = unzCloseCurrentFile(zip);
     if (status == KesZipOk && closed == UNZ_CRCERROR) status = KesZipErrorCrc;
     if (status == KesZipOk && closed != UNZ_OK) status = KesZipErrorData;
-    if (!CloseHandle(file) && status == KesZipOk) status = KesZipErrorWrite;
     if (status == KesZipOk && IsValidDate(entry) &&
-        !KesSetFileLocalTime(temporary.c_str(), static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
-                             static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
-                             static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
+        !KesSetHandleLocalTime(file, static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
+                               static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
+                               static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
         status = KesZipErrorWrite;
+    if (!CloseHandle(file) && status == KesZipOk) status = KesZipErrorWrite;
     if (status == KesZipOk && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         status = KesZipErrorCreate;
     if (status != KesZipOk) {

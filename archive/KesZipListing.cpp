@@ -3,6 +3,7 @@
 // every entry costs a reopen and a look at its end, not a parse of every entry.
 #include "KesZipListing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -151,8 +152,12 @@ int32_t FindEntry(const KesZipListing* listing, const char* name) {
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     const KesZipArchive& archive = *listing->archive;
     const int32_t count = archive.catalog->Count();
+    const int16_t* const marks = listing->marks;
     for (int32_t i = 0; i < count; ++i) {
-        if (!listing->marks[i] || listing->entries[i].encrypted) continue;
+        // Usually one mark among thousands: a plain scan the compiler can widen.
+        i = static_cast<int32_t>(std::find_if(marks + i, marks + count, [](int16_t mark) { return mark != 0; }) - marks);
+        if (i == count) break;
+        if (listing->entries[i].encrypted) continue;
         const int32_t status =
             KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i), stripPaths);
         // The archive changed under a kept listing: the next listing reads it afresh.

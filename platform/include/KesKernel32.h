@@ -87,6 +87,9 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 // Sets the last-write time from a local date and time (as a ZIP entry carries one).
 BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour,
                          WORD minute, WORD second);
+// The same for a file open for writing.
+BOOL KesSetHandleLocalTime(HANDLE file, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                           WORD second);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
 
 enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel };

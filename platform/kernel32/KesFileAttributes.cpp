@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
+#include "KesFileObject.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
 #include "KesMachinePaths.h"
@@ -38,6 +40,26 @@ bool IsValidLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, W
 bool IsLink(const HostResolution& resolved) {
     struct stat own {};
     return LinkStatResolved(resolved, own) && S_ISLNK(own.st_mode);
+}
+
+// The host time of a local date and time; none when it is no valid time.
+std::optional<std::time_t> HostTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    if (!IsValidLocalTime(year, month, day, hour, minute, second)) {
+        return std::nullopt;
+    }
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    if (when == static_cast<std::time_t>(-1)) {
+        return std::nullopt;
+    }
+    return when;
 }
 
 }  // namespace
@@ -96,7 +118,8 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
 
 BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour, WORD minute,
                          WORD second) {
-    if (!IsValidLocalTime(year, month, day, hour, minute, second)) {
+    const std::optional<std::time_t> when = HostTimeOf(year, month, day, hour, minute, second);
+    if (!when) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const HostResolution resolved = ResolveHost(fileName);
@@ -105,20 +128,29 @@ BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD 
     if (!StatResolved(resolved, status, error)) {
         return Fail(error);
     }
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    if (when == static_cast<std::time_t>(-1)) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {*when, 0}};
+    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL KesSetHandleLocalTime(HANDLE file, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                           WORD second) {
+    const std::optional<std::time_t> when = HostTimeOf(year, month, day, hour, minute, second);
+    if (!when) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) {
+    const auto object = FindHandleOf<FileObject>(file);
+    if (!object) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (!object->canWrite) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {*when, 0}};
+    if (futimens(object->descriptor, times) != 0) {
         return Fail(ErrorFromErrno(errno));
     }
     SetLastError(ERROR_SUCCESS);

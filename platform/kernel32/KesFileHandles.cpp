@@ -41,7 +41,8 @@ int HostOpenFlags(DWORD access, DWORD disposition) {
     const bool write = (access & GENERIC_WRITE) != 0;
     // Truncation needs a writable descriptor even when the handle only reads.
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    // A new file made exclusively is a regular file: nothing can block its open.
+    int flags = O_CLOEXEC | (disposition == CREATE_NEW ? 0 : O_NONBLOCK);
     flags |= (read && write) || (read && truncates) ? O_RDWR : (write || truncates) ? O_WRONLY : O_RDONLY;
     switch (disposition) {
         case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
@@ -111,13 +112,18 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!existed) {
         NoteAdded(resolved.host);
     }
+    const bool madeReadOnly = !existed && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     struct stat opened {};
-    if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        close(descriptor);
-        return Fail(ERROR_ACCESS_DENIED);  // devices, pipes and sockets are no files here
+    if ((openFlags & O_NONBLOCK) != 0 || madeReadOnly) {
+        if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(descriptor);
+            return Fail(ERROR_ACCESS_DENIED);  // devices, pipes and sockets are no files here
+        }
     }
-    fcntl(descriptor, F_SETFL, openFlags & ~O_NONBLOCK);  // of these only O_NONBLOCK can change
-    if (!existed && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if ((openFlags & O_NONBLOCK) != 0) {
+        fcntl(descriptor, F_SETFL, openFlags & ~O_NONBLOCK);  // of these flags only O_NONBLOCK can change
+    }
+    if (madeReadOnly) {
         fchmod(descriptor, opened.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
     }
 

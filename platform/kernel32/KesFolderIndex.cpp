@@ -131,7 +131,11 @@ void Follow(const std::filesystem::path& host, Change change) {
 
 }  // namespace
 
-std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
+std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName,
+                                      bool* listed) {
+    if (listed != nullptr) {
+        *listed = false;
+    }
     const std::string key = UpperAnsi(ansiName);
     struct stat status {};
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -141,6 +145,9 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
     if (const auto it = gIndexes.find(folder.native()); it != gIndexes.end()) {
         if (SameFolder(it->second, status)) {
             it->second.lastUse = ++gUseClock;
+            if (listed != nullptr) {
+                *listed = true;
+            }
             return Smallest(it->second.names, key);
         }
         Drop(it);
@@ -148,6 +155,9 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
     FolderIndex index{status.st_dev, status.st_ino, status.st_mtim, {}, ++gUseClock};
     if (!List(folder, index.names)) {
         return std::nullopt;
+    }
+    if (listed != nullptr) {
+        *listed = true;
     }
     std::optional<std::string> found = Smallest(index.names, key);
     if (MakeRoom(index.names.size())) {

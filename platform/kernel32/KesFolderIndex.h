@@ -15,7 +15,9 @@ namespace kes::kernel32 {
 
 // The host name in folder that folds to the same Windows name as ansiName,
 // the first in byte order when several do; none when no entry matches.
-std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName);
+// listed (when given) tells whether folder was a folder that could be looked at.
+std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName,
+                                      bool* listed = nullptr);
 
 // After this process added or removed the host entry.
 void NoteAdded(const std::filesystem::path& host);

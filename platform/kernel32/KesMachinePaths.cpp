@@ -167,13 +167,16 @@ std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& p
             entry = seen;
             return exact;
         }
-        std::filesystem::path folder = exact.parent_path();
-        if (count == 1 || Exists(folder)) {
-            std::filesystem::path found = OtherSpelling(folder, path.parts.back(), exact);
-            if (found == exact) {
-                entry = seen;
-            }
-            return found;
+        // The folder's own look tells whether it is there as spelled.
+        const std::filesystem::path folder = exact.parent_path();
+        bool listed = false;
+        const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
+        if (found) {
+            return folder / *found;
+        }
+        if (listed || count == 1) {
+            entry = seen;
+            return exact;
         }
     }
     for (const std::string& part : path.parts) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
@@ -182,4 +183,33 @@ TEST_F(FileOperations, LocalFileTimeIsCheckedAndApplied) {
     EXPECT_TRUE(KesSetFileLocalTime("C:\\stamped.txt", 2000, 2, 29, 0, 0, 0));
     EXPECT_FALSE(KesSetFileLocalTime("C:\\none.txt", 2000, 1, 1, 0, 0, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileOperations, LocalTimeOfAnOpenFile) {
+    const HANDLE file = CreateFileA("C:\\open.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "data", 4, &written, nullptr));
+    ASSERT_TRUE(KesSetHandleLocalTime(file, 2003, 7, 8, 9, 10, 12));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(KesSetHandleLocalTime(file, 2003, 2, 30, 0, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(CloseHandle(file));  // closing keeps the time that was set
+    struct stat status {};
+    ASSERT_EQ(stat(Host("C:\\open.txt").c_str(), &status), 0);
+    std::tm local{};
+    localtime_r(&status.st_mtime, &local);
+    EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec}),
+              (std::vector<int>{2003, 7, 8, 9, 10, 12}));
+
+    const HANDLE reading = CreateFileA("C:\\open.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+    SetLastError(kSentinel);
+    EXPECT_FALSE(KesSetHandleLocalTime(reading, 2003, 7, 8, 9, 10, 12));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(reading);
+    SetLastError(kSentinel);
+    EXPECT_FALSE(KesSetHandleLocalTime(reading, 2003, 7, 8, 9, 10, 12));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
