@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+#include "KesSqliteStatement.h"
+
 namespace kes::registry {
 namespace {
 
@@ -24,7 +26,7 @@ public:
         // A child process must leave its parent's connections alone.
         if (getpid() == owner) {
             for (const Idle& idle : connections)
-                sqlite3_close_v2(idle.connection);
+                CloseConnection(idle.connection);
         }
     }
 
@@ -46,7 +48,7 @@ public:
         Adopt();
         connections.push_back({identity, connection});
         if (connections.size() > kMaxIdle) {
-            sqlite3_close_v2(connections.front().connection);
+            CloseConnection(connections.front().connection);
             connections.pop_front();
         }
     }

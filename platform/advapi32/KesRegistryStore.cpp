@@ -97,7 +97,7 @@ RegistryStore::~RegistryStore() {
     if (reusable && sqlite3_get_autocommit(db))
         KeepIdleConnection(identity, db);
     else
-        sqlite3_close_v2(db);
+        CloseConnection(db);
 }
 
 LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
@@ -205,11 +205,11 @@ LONG RegistryStore::Initialise() {
 }
 
 LONG RegistryStore::Begin(bool write) {
-    return Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    return Step(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 LONG RegistryStore::Commit() {
-    const LONG result = Execute("COMMIT");
+    const LONG result = Step("COMMIT");
     if (result != ERROR_SUCCESS)
         Rollback();
     return result;
@@ -217,7 +217,12 @@ LONG RegistryStore::Commit() {
 
 void RegistryStore::Rollback() {
     if (!sqlite3_get_autocommit(db))
-        Execute("ROLLBACK");
+        Step("ROLLBACK");
+}
+
+LONG RegistryStore::Step(const char* sql) {
+    SqliteStatement statement(db, sql);
+    return ResultFromSqlite(statement.Step());
 }
 
 LONG RegistryStore::FindSubkey(KeyId parent, std::string_view name, KeyId& child) {

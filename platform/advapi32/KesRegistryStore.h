@@ -78,6 +78,7 @@ private:
     LONG ReadSchemaVersion(int64_t& version);
     LONG Initialise();
     LONG Execute(const char* sql);
+    LONG Step(const char* sql);  // one statement, kept prepared
     LONG Touch(KeyId key);
 
     sqlite3* db;

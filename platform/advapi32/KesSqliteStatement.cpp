@@ -1,5 +1,12 @@
 #include "KesSqliteStatement.h"
 
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
 namespace kes::registry {
 
 LONG ResultFromSqlite(int code) {
@@ -23,12 +30,79 @@ LONG ResultFromSqlite(int code) {
     }
 }
 
-SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
-    Keep(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr));
+namespace {
+
+// Statements are kept per process and connection: after fork() the child's
+// new connections may take the addresses of its parent's.
+using ConnectionKey = std::pair<pid_t, sqlite3*>;
+
+struct ConnectionKeyHash {
+    size_t operator()(const ConnectionKey& key) const {
+        return std::hash<sqlite3*>()(key.second) ^ static_cast<size_t>(key.first);
+    }
+};
+
+struct KeptStatements {
+    std::mutex lock;
+    std::unordered_map<ConnectionKey, std::unordered_map<std::string, sqlite3_stmt*>, ConnectionKeyHash> free;
+};
+
+// Never destroyed: connections are closed from other static destructors.
+KeptStatements& Kept() {
+    static auto* kept = new KeptStatements;
+    return *kept;
+}
+
+sqlite3_stmt* TakeKept(sqlite3* db, const char* sql) {
+    KeptStatements& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    const auto connection = kept.free.find({getpid(), db});
+    if (connection == kept.free.end())
+        return nullptr;
+    const auto found = connection->second.find(sql);
+    if (found == connection->second.end())
+        return nullptr;
+    sqlite3_stmt* statement = found->second;
+    connection->second.erase(found);
+    return statement;
+}
+
+void ReturnKept(sqlite3* db, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    KeptStatements& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    // A second copy, prepared while the first was taken, is not needed.
+    if (!kept.free[{getpid(), db}].try_emplace(sqlite3_sql(statement), statement).second)
+        sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+void CloseConnection(sqlite3* db) {
+    {
+        KeptStatements& kept = Kept();
+        std::lock_guard guard(kept.lock);
+        if (const auto connection = kept.free.find({getpid(), db}); connection != kept.free.end()) {
+            for (const auto& [sql, statement] : connection->second)
+                sqlite3_finalize(statement);
+            kept.free.erase(connection);
+        }
+    }
+    sqlite3_close_v2(db);
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : connection(db) {
+    statement = TakeKept(db, sql);
+    if (!statement)
+        Keep(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(statement);
+    if (status == SQLITE_OK && statement)
+        ReturnKept(connection, statement);
+    else
+        sqlite3_finalize(statement);
 }
 
 void SqliteStatement::Keep(int code) {

@@ -15,6 +15,12 @@ namespace kes::registry {
 // The registry result for an SQLite result code.
 LONG ResultFromSqlite(int code);
 
+// Closes a connection with the statements kept for it.
+void CloseConnection(sqlite3* db);
+
+// A statement taken from those kept for its connection (the registry runs
+// the same few statements for every call), or prepared when none is free;
+// it goes back reset when done with.
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char* sql);
@@ -38,6 +44,7 @@ public:
 private:
     void Keep(int code);
 
+    sqlite3* connection;
     sqlite3_stmt* statement = nullptr;
     int status = SQLITE_OK;
 };
