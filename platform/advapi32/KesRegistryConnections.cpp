@@ -1,8 +1,10 @@
 #include "KesRegistryConnections.h"
 
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -10,6 +12,12 @@
 
 namespace kes::registry {
 namespace {
+
+std::atomic<pid_t> gProcess{0};
+
+void RenewProcess() {
+    gProcess.store(getpid(), std::memory_order_relaxed);
+}
 
 // Few machines are open at once; tests that switch machines leave old
 // connections behind, and these are closed first.
@@ -24,7 +32,7 @@ class Pool {
 public:
     ~Pool() {
         // A child process must leave its parent's connections alone.
-        if (getpid() == owner) {
+        if (ThisProcess() == owner) {
             for (const Idle& idle : connections)
                 CloseConnection(idle.connection);
         }
@@ -57,14 +65,14 @@ private:
     // After fork() the inherited connections belong to the parent: they are
     // forgotten, not closed, as SQLite asks.
     void Adopt() {
-        if (getpid() != owner) {
+        if (ThisProcess() != owner) {
             connections.clear();
-            owner = getpid();
+            owner = ThisProcess();
         }
     }
 
     std::mutex lock;
-    pid_t owner = getpid();
+    pid_t owner = ThisProcess();
     std::deque<Idle> connections;
 };
 
@@ -74,6 +82,14 @@ Pool& ThePool() {
 }
 
 }  // namespace
+
+pid_t ThisProcess() {
+    static const bool registered = [] {
+        RenewProcess();
+        return pthread_atfork(nullptr, nullptr, RenewProcess) == 0;
+    }();
+    return registered ? gProcess.load(std::memory_order_relaxed) : getpid();
+}
 
 bool IdentifyStore(const std::string& path, StoreIdentity& identity) {
     struct stat info {};

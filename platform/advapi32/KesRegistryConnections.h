@@ -18,6 +18,9 @@ struct StoreIdentity {
     bool operator==(const StoreIdentity&) const = default;
 };
 
+// getpid(), kept: a child process renews it right after fork().
+pid_t ThisProcess();
+
 // The identity of the file at path now; false when there is none.
 bool IdentifyStore(const std::string& path, StoreIdentity& identity);
 

@@ -1,11 +1,12 @@
 #include "KesSqliteStatement.h"
 
-#include <unistd.h>
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "KesRegistryConnections.h"
 
 namespace kes::registry {
 
@@ -56,7 +57,7 @@ KeptStatements& Kept() {
 sqlite3_stmt* TakeKept(sqlite3* db, const char* sql) {
     KeptStatements& kept = Kept();
     std::lock_guard guard(kept.lock);
-    const auto connection = kept.free.find({getpid(), db});
+    const auto connection = kept.free.find({ThisProcess(), db});
     if (connection == kept.free.end())
         return nullptr;
     const auto found = connection->second.find(sql);
@@ -73,7 +74,7 @@ void ReturnKept(sqlite3* db, sqlite3_stmt* statement) {
     KeptStatements& kept = Kept();
     std::lock_guard guard(kept.lock);
     // A second copy, prepared while the first was taken, is not needed.
-    if (!kept.free[{getpid(), db}].try_emplace(sqlite3_sql(statement), statement).second)
+    if (!kept.free[{ThisProcess(), db}].try_emplace(sqlite3_sql(statement), statement).second)
         sqlite3_finalize(statement);
 }
 
@@ -83,7 +84,7 @@ void CloseConnection(sqlite3* db) {
     {
         KeptStatements& kept = Kept();
         std::lock_guard guard(kept.lock);
-        if (const auto connection = kept.free.find({getpid(), db}); connection != kept.free.end()) {
+        if (const auto connection = kept.free.find({ThisProcess(), db}); connection != kept.free.end()) {
             for (const auto& [sql, statement] : connection->second)
                 sqlite3_finalize(statement);
             kept.free.erase(connection);
