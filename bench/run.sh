@@ -14,7 +14,7 @@ work=${KES_BENCH_WORK:-$build/bench-data}
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(large medium small)
 
-for tool in unzip bsdtar zip strace python3 /usr/bin/time; do
+for tool in unzip bsdtar zip python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -45,40 +45,37 @@ prepare() {
   touch "$dir/ready"
 }
 
-# One row: the setup's install, timed in its phases through the calls it makes
-# (the first entry's temporary file ends the data assembly; deleting the
-# temporary archive ends the file installation), and the peers on the same data.
+# One row: the setup's install, timed in its phases from outside through
+# inotify on its temp folder (the temporary archive's last close after writing
+# ends the data assembly; its deletion ends the file installation), and the
+# peers on the same data.
 measure() {
   local name=$1 dir=$work/$1
   local machine=$dir/machine
-  rm -rf "$machine" "$dir/unzip" "$dir/bsdtar" "$dir/joined"
-  mkdir -p "$machine" "$dir/unzip" "$dir/bsdtar"
+  rm -rf "$machine" "$dir/unzip" "$dir/bsdtar" "$dir/joined" "$dir/phases" "$dir/watch.ready"
+  mkdir -p "$machine/C/WINDOWS/TEMP" "$dir/unzip" "$dir/bsdtar"
   printf 'next\nuntick 1018\nfinish\n' >"$dir/script"
 
+  python3 "$repo/bench/phase_watch.py" "$machine/C/WINDOWS/TEMP" "$dir/phases" 2>"$dir/watch.ready" &
+  local watcher=$!
+  until grep -q ready "$dir/watch.ready" 2>/dev/null; do sleep 0.05; done
   local start
   start=$(now)
   KES_ROOT=$machine KES_UI=headless KES_UI_SCRIPT=$dir/script KES_UI_TRANSCRIPT=$dir/transcript \
-    /usr/bin/time -v -o "$dir/setup.time" \
-    strace -f --seccomp-bpf -ttt -e trace=openat,unlink,unlinkat -e signal=none -o "$dir/setup.trace" \
-    "$dir/package/setup.exe"
+    /usr/bin/time -v -o "$dir/setup.time" "$dir/package/setup.exe"
   local total
   total=$(since "$start")
   grep -q "finished" "$dir/transcript" || grep -qi "completed\|finish" "$dir/transcript" || {
-    echo "bench: the $name install did not finish; see $dir/transcript" >&2; exit 1; }
-  read -r assembly extraction < <(python3 - "$start" "$dir/setup.trace" <<'PY'
-import re, sys
+    echo "bench: the $name install did not finish; see $dir/transcript" >&2; kill "$watcher"; exit 1; }
+  kill "$watcher"
+  wait "$watcher"
+  grep -q None "$dir/phases" && { echo "bench: no temporary archive seen for $name" >&2; exit 1; }
+  local assembly extraction
+  read -r assembly extraction < <(python3 - "$start" "$dir/phases" <<'PY'
+import sys
 start = float(sys.argv[1])
-first_entry = archive_gone = None
-for line in open(sys.argv[2]):
-    parts = line.split(None, 2)
-    if len(parts) < 3:
-        continue
-    when, call = float(parts[1]), parts[2]
-    if first_entry is None and call.startswith("openat(") and "~KSZ" in call and "O_EXCL" in call:
-        first_entry = when
-    if call.startswith(("unlink(", "unlinkat(")) and re.search(r'/KST[^/"]*"', call) and "= 0" in call:
-        archive_gone = when
-print(f"{first_entry - start:.3f} {archive_gone - first_entry:.3f}")
+written, deleted = map(float, open(sys.argv[2]).read().split())
+print(f"{written - start:.3f} {deleted - written:.3f}")
 PY
 )
   local parts=("$dir/package/setup.exe")
