@@ -122,10 +122,48 @@ bool KesZipFileStream::Fill() {
     return position >= bufferStart && position < bufferStart + bufferLength;
 }
 
+void KesZipFileStream::KeepRegion(uint64_t start, uint64_t end) {
+    regionStart = start;
+    regionEnd = std::min(end, size);
+    windowLength = 0;
+}
+
+uint32_t KesZipFileStream::ReadFromRegion(uint8_t* out, uint32_t length) {
+    if (position < regionStart || position >= regionEnd) return 0;
+    if (position < windowStart || position >= windowStart + windowLength) {
+        // Centred on the position: entries are taken in any order, often backwards.
+        if (!window) window = std::make_unique_for_overwrite<uint8_t[]>(kMaxReadAhead);
+        const uint64_t half = kMaxReadAhead / 2;
+        windowStart = std::max(regionStart, position > half ? position - half : 0);
+        const auto want = static_cast<uint32_t>(std::min<uint64_t>(kMaxReadAhead, regionEnd - windowStart));
+        windowLength = 0;
+        LONG high = static_cast<LONG>(windowStart >> 32);
+        const DWORD low = SetFilePointer(handle, static_cast<LONG>(windowStart & 0xFFFFFFFFu), &high, FILE_BEGIN);
+        DWORD got = 0;
+        if ((low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) ||
+            !ReadFile(handle, window.get(), want, &got, nullptr)) {
+            failed = true;
+            hostPosition = UINT64_MAX;  // unknown: the next fill seeks
+            return 0;
+        }
+        hostPosition = windowStart + got;
+        windowLength = got;
+        if (position >= windowStart + windowLength) return 0;
+    }
+    const auto take = static_cast<uint32_t>(std::min<uint64_t>(length, windowStart + windowLength - position));
+    std::memcpy(out, window.get() + (position - windowStart), take);
+    return take;
+}
+
 uint32_t KesZipFileStream::Read(void* out, uint32_t length) {
     auto* to = static_cast<uint8_t*>(out);
     uint32_t done = 0;
     while (done < length) {
+        if (const uint32_t taken = ReadFromRegion(to + done, length - done); taken > 0) {
+            done += taken;
+            position += taken;
+            continue;
+        }
         if (position < bufferStart || position >= bufferStart + bufferLength) {
             if (!Fill()) break;
         }

@@ -30,12 +30,19 @@ public:
     // Reads exactly length bytes at offset without moving the current position.
     bool ReadAt(uint64_t offset, void* out, uint32_t length);
 
+    // Reads within [start, end) (the central directory, consulted again for
+    // every entry) go through a window of their own, so that they neither
+    // cost a host read each time nor throw away the entry data read ahead.
+    void KeepRegion(uint64_t start, uint64_t end);
+
     // The function table for unzOpen2_64; the stream it opens goes to opened.
     static zlib_filefunc64_def Functions(KesZipFileStream** opened);
 
 private:
     KesZipFileStream(HANDLE file, uint64_t fileSize);
     bool Fill();
+    // Copies from the region's window at the current position; 0 when outside the region.
+    uint32_t ReadFromRegion(uint8_t* out, uint32_t length);
 
     HANDLE handle;
     uint64_t size;
@@ -46,4 +53,9 @@ private:
     uint32_t bufferLength = 0;
     uint32_t readAhead;
     bool failed = false;
+    uint64_t regionStart = 0;
+    uint64_t regionEnd = 0;
+    std::unique_ptr<uint8_t[]> window;
+    uint64_t windowStart = 0;
+    uint32_t windowLength = 0;
 };

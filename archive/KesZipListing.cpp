@@ -129,6 +129,8 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
         }
         lastCatalog = archive->catalog;
     }
+    // Every extraction looks at its entry's record in the directory again.
+    opened.stream->KeepRegion(identity.directoryOffset, identity.size);
     archive->marks = archive->catalog->ListedMarks();
     archive->listing = {archive->catalog->Entries(), archive->marks.data(), archive.get()};
     if (count) *count = archive->catalog->Count();

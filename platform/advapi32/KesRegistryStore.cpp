@@ -248,7 +248,8 @@ LONG RegistryStore::AddSubkey(KeyId parent, std::string_view name, std::string_v
 }
 
 LONG RegistryStore::Touch(KeyId key) {
-    SqliteStatement touch(db, "UPDATE keys SET written = ? WHERE id = ?");
+    // Unchanged within the second: the key's page need not be written again.
+    SqliteStatement touch(db, "UPDATE keys SET written = ?1 WHERE id = ?2 AND written <> ?1");
     touch.Bind(1, Now()).Bind(2, key);
     return ResultFromSqlite(touch.Step());
 }
