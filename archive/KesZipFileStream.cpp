@@ -92,7 +92,8 @@ bool KesZipFileStream::Fill() {
         // Searching backwards from the end (as the library looks for its end
         // records): one read of the window that ends where the buffer ends.
         start = std::min(position, bufferEnd > kBackWindow ? bufferEnd - kBackWindow : 0);
-        want = static_cast<uint32_t>(bufferEnd - start);
+        // The buffer may hold a long read-ahead: never more than it can take.
+        want = static_cast<uint32_t>(std::min<uint64_t>(bufferEnd - start, kMaxReadAhead));
         readAhead = kMinReadAhead;
     } else {
         // In-order reading grows the read-ahead; a jump starts it small again.
