@@ -54,6 +54,7 @@ int32_t KesEmbeddedFile::Open(int32_t flags) {
         iRegionStart -= sizeof KesTrailerSignature;
         SetFilePointer(hFile, static_cast<LONG>(iRegionStart), nullptr, FILE_BEGIN);
     }
+    iHostPosition = -1;
     ++iOpenCount;
     return 1;
 }
@@ -131,6 +132,7 @@ void KesEmbeddedFile::Close() {
 }
 
 void KesEmbeddedFile::CloseHandleOnly() {
+    iHostPosition = -1;
     if (hFile != INVALID_HANDLE_VALUE) {
         CloseHandle(hFile);
         hFile = INVALID_HANDLE_VALUE;
@@ -138,8 +140,11 @@ void KesEmbeddedFile::CloseHandleOnly() {
 }
 
 int64_t KesEmbeddedFile::Position() const {
-    const DWORD position = SetFilePointer(hFile, 0, nullptr, FILE_CURRENT);
-    return position == INVALID_SET_FILE_POINTER ? -1 : static_cast<int64_t>(position);
+    if (iHostPosition < 0) {
+        const DWORD position = SetFilePointer(hFile, 0, nullptr, FILE_CURRENT);
+        iHostPosition = position == INVALID_SET_FILE_POINTER ? -1 : static_cast<int64_t>(position);
+    }
+    return iHostPosition;
 }
 
 int32_t KesEmbeddedFile::Read(void* buffer, uint32_t count, uint32_t& countRead) {
@@ -155,6 +160,7 @@ int32_t KesEmbeddedFile::Read(void* buffer, uint32_t count, uint32_t& countRead)
     DWORD got = 0;
     const BOOL ok = ReadFile(hFile, buffer, count, &got, nullptr);
     countRead = got;
+    iHostPosition = ok ? position + got : -1;
     return ok ? 1 : 0;
 }
 
@@ -166,8 +172,11 @@ int32_t KesEmbeddedFile::Write(const void* buffer, uint32_t count, uint32_t& cou
     if (position < static_cast<int64_t>(iRegionStart))
         return 0;
     DWORD written = 0;
-    if (!WriteFile(hFile, buffer, count, &written, nullptr))
+    if (!WriteFile(hFile, buffer, count, &written, nullptr)) {
+        iHostPosition = -1;
         return 0;
+    }
+    iHostPosition = position + written;
     countWritten = written;
     if (written != count)
         return 0;
@@ -190,6 +199,7 @@ int32_t KesEmbeddedFile::Seek(int32_t offset, int32_t origin) {
         target = static_cast<int64_t>(iRegionStart) + iRegionLength + offset;
         break;
     default:
+        iHostPosition = -1;
         return SetFilePointer(hFile, offset, nullptr, static_cast<DWORD>(origin)) !=
                        INVALID_SET_FILE_POINTER
                    ? 1
@@ -199,10 +209,12 @@ int32_t KesEmbeddedFile::Seek(int32_t offset, int32_t origin) {
     if (hFile == INVALID_HANDLE_VALUE || target < static_cast<int64_t>(iRegionStart) ||
         target >= static_cast<int64_t>(INVALID_SET_FILE_POINTER))
         return 0;
-    return SetFilePointer(hFile, static_cast<LONG>(target), nullptr, FILE_BEGIN) !=
-                   INVALID_SET_FILE_POINTER
-               ? 1
-               : 0;
+    if (target == iHostPosition)
+        return 1;
+    const bool moved =
+        SetFilePointer(hFile, static_cast<LONG>(target), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+    iHostPosition = moved ? target : -1;
+    return moved ? 1 : 0;
 }
 
 int32_t KesEmbeddedFile::GetSizeAndTime(int32_t& size, int32_t& time) {

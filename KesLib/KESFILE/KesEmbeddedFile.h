@@ -32,6 +32,9 @@ private:
     int64_t Position() const;
 
     HANDLE hFile = INVALID_HANDLE_VALUE;
+    // Where the handle's file pointer is, as this object last moved it; -1
+    // when unknown. Reads in order then cost no calls to find their place.
+    mutable int64_t iHostPosition = -1;
     uint32_t iRegionStart = 0;
     uint32_t iRegionLength = 0;
 };
