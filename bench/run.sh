@@ -28,21 +28,25 @@ since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1
 size_of() { du -cb "$@" | tail -1 | cut -f1; }
 peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 
-# The case's files, its archive (Info-ZIP, default level) and its package.
+# The case's files and its archive (Info-ZIP, default level), made once, and
+# its package, made on every run: the package carries its own copy of the
+# setup program, which must be the one just built.
 prepare() {
   local name=$1 disks=$2 dir=$work/$1
-  [ -f "$dir/ready" ] && return
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  python3 bench/make_case.py "$name" "$dir/files"
-  (cd "$dir/files" && zip -q -r "$dir/archive.zip" .)
-  {
-    echo "product = Bench $name"
-    echo "disks = $disks"
-    while read -r file; do echo "file = windows plain $file"; done <"$dir/names.txt"
-  } >"$dir/manifest"
+  if [ ! -f "$dir/ready" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    python3 bench/make_case.py "$name" "$dir/files"
+    (cd "$dir/files" && zip -q -r "$dir/archive.zip" .)
+    {
+      echo "product = Bench $name"
+      echo "disks = $disks"
+      while read -r file; do echo "file = windows plain $file"; done <"$dir/names.txt"
+    } >"$dir/manifest"
+    touch "$dir/ready"
+  fi
+  rm -rf "$dir/package"
   "$kespack" "$dir/manifest" --zip "$dir/archive.zip" -o "$dir/package" >/dev/null
-  touch "$dir/ready"
 }
 
 # One row: the setup's install, timed in its phases from outside through
