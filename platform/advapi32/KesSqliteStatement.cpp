@@ -1,6 +1,5 @@
 #include "KesSqliteStatement.h"
 
-
 #include <mutex>
 #include <string>
 #include <unordered_map>

@@ -153,7 +153,6 @@ std::filesystem::path ExactBelow(const std::filesystem::path& host, const Window
     return exact;
 }
 
-
 // When the path exists as spelled, every folder on the way does as well and
 // each name would resolve to itself: one look replaces one per name. Next
 // most common is a new name in a folder spelled right. entry learns what the
