@@ -5,12 +5,14 @@
 # $work/results.md).
 #   bash bench/run.sh [large|medium|small ...]     default: all three
 # KES_BENCH_BUILD: build folder (default build-bench); KES_BENCH_WORK: scratch
-# folder for the data (default $KES_BENCH_BUILD/bench-data, about 3 GiB).
+# folder for the data (default $KES_BENCH_BUILD/bench-data, about 3 GiB);
+# KES_BENCH_RUNS: runs of each measurement, the median reported (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=${KES_BENCH_BUILD:-build-bench}
 work=${KES_BENCH_WORK:-$build/bench-data}
+runs=${KES_BENCH_RUNS:-3}
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(large medium small)
 
@@ -49,17 +51,15 @@ prepare() {
   "$kespack" "$dir/manifest" --zip "$dir/archive.zip" -o "$dir/package" >/dev/null
 }
 
-# One row: the setup's install, timed in its phases from outside through
-# inotify on its temp folder (the temporary archive's last close after writing
-# ends the data assembly; its deletion ends the file installation), and the
-# peers on the same data.
-measure() {
+# One install of the case: its total, data assembly and file installation
+# times and its peak memory, timed from outside through inotify on its temp
+# folder (the temporary archive's last close after writing ends the data
+# assembly; its deletion ends the file installation).
+install_once() {
   local name=$1 dir=$work/$1
   local machine=$dir/machine
-  rm -rf "$machine" "$dir/unzip" "$dir/bsdtar" "$dir/joined" "$dir/phases" "$dir/watch.ready"
-  mkdir -p "$machine/C/WINDOWS/TEMP" "$dir/unzip" "$dir/bsdtar"
-  printf 'next\nuntick 1018\nfinish\n' >"$dir/script"
-
+  rm -rf "$machine" "$dir/phases" "$dir/watch.ready"
+  mkdir -p "$machine/C/WINDOWS/TEMP"
   python3 "$repo/bench/phase_watch.py" "$machine/C/WINDOWS/TEMP" "$dir/phases" 2>"$dir/watch.ready" &
   local watcher=$!
   until grep -q ready "$dir/watch.ready" 2>/dev/null; do sleep 0.05; done
@@ -69,31 +69,50 @@ measure() {
     /usr/bin/time -v -o "$dir/setup.time" "$dir/package/setup.exe"
   local total
   total=$(since "$start")
-  grep -q "finished" "$dir/transcript" || grep -qi "completed\|finish" "$dir/transcript" || {
-    echo "bench: the $name install did not finish; see $dir/transcript" >&2; kill "$watcher"; exit 1; }
   kill "$watcher"
-  wait "$watcher"
+  wait "$watcher" || true
+  grep -q "finished" "$dir/transcript" || grep -qi "completed\|finish" "$dir/transcript" || {
+    echo "bench: the $name install did not finish; see $dir/transcript" >&2; exit 1; }
   grep -q None "$dir/phases" && { echo "bench: no temporary archive seen for $name" >&2; exit 1; }
-  local assembly extraction
-  read -r assembly extraction < <(python3 - "$start" "$dir/phases" <<'PY'
+  python3 - "$start" "$dir/phases" "$total" "$(peak_kib "$dir/setup.time")" <<'PY'
 import sys
 start = float(sys.argv[1])
 written, deleted = map(float, open(sys.argv[2]).read().split())
-print(f"{written - start:.3f} {deleted - written:.3f}")
+print(f"{sys.argv[3]} {written - start:.3f} {deleted - written:.3f} {sys.argv[4]}")
 PY
-)
+  rm -rf "$machine"
+}
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# One row: the setup's install and the peers on the same data, each run
+# $runs times; every figure is the median of its runs (the machine is shared).
+measure() {
+  local name=$1 dir=$work/$1
+  printf 'next\nuntick 1018\nfinish\n' >"$dir/script"
   local parts=("$dir/package/setup.exe")
   for d in "$dir"/package/disk*.dat; do [ -e "$d" ] && parts+=("$d"); done
-  start=$(now); cat "${parts[@]}" >"$dir/joined"; local cat_time; cat_time=$(since "$start")
-  start=$(now); unzip -o -q "$dir/archive.zip" -d "$dir/unzip"; local unzip_time; unzip_time=$(since "$start")
-  start=$(now); bsdtar -xf "$dir/archive.zip" -C "$dir/bsdtar"; local bsdtar_time; bsdtar_time=$(since "$start")
+  : >"$dir/runs"
+  for _ in $(seq "$runs"); do
+    local install
+    install=$(install_once "$name")
+    local start
+    start=$(now); cat "${parts[@]}" >"$dir/joined"; local cat_time; cat_time=$(since "$start")
+    rm -rf "$dir/unzip" "$dir/bsdtar"
+    mkdir -p "$dir/unzip" "$dir/bsdtar"
+    start=$(now); unzip -o -q "$dir/archive.zip" -d "$dir/unzip"; local unzip_time; unzip_time=$(since "$start")
+    start=$(now); bsdtar -xf "$dir/archive.zip" -C "$dir/bsdtar"; local bsdtar_time; bsdtar_time=$(since "$start")
+    rm -rf "$dir/joined" "$dir/unzip" "$dir/bsdtar"
+    echo "$install $cat_time $unzip_time $bsdtar_time" >>"$dir/runs"
+  done
+  local figures=()
+  for column in 1 2 3 4 5 6 7; do figures+=("$(cut -d' ' -f"$column" "$dir/runs" | median)"); done
 
-  python3 - "$name" "$(size_of "$dir/archive.zip")" "$(size_of "${parts[@]}")" "$total" "$assembly" \
-    "$extraction" "$cat_time" "$unzip_time" "$bsdtar_time" "$(peak_kib "$dir/setup.time")" <<'PY' | tee -a "$work/results.md"
+  python3 - "$name" "$(size_of "$dir/archive.zip")" "$(size_of "${parts[@]}")" "${figures[@]}" <<'PY' | tee -a "$work/results.md"
 import sys
 name, archive, joined = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-total, assembly, extraction, cat, unzip, bsdtar = map(float, sys.argv[4:10])
-peak = int(sys.argv[10])
+total, assembly, extraction, peak, cat, unzip, bsdtar = map(float, sys.argv[4:11])
 assembly_ratio = (archive / assembly) / (joined / cat)
 fastest = min(unzip, bsdtar)
 print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {assembly_ratio:.2f} x | {extraction:.2f} s"
