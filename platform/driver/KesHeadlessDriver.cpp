@@ -97,6 +97,7 @@ KesHeadlessDriver::~KesHeadlessDriver() {
 
 void KesHeadlessDriver::WindowCreated(HWND window) {
     const KeepLastError keep;
+    modelChanged = true;
     if (IsTopLevel(window))
         topLevels.push_back(window);
 }
@@ -104,9 +105,11 @@ void KesHeadlessDriver::WindowCreated(HWND window) {
 void KesHeadlessDriver::WindowChanged(HWND /*window*/, KesWindowChange /*change*/) {
     // The transcript is taken when the user looks: when the program waits for
     // input or empties its queue.
+    modelChanged = true;
 }
 
 void KesHeadlessDriver::WindowDestroyed(HWND window) {
+    modelChanged = true;
     std::erase(topLevels, window);
     pictures.erase(window);
     images.erase(window);
@@ -118,6 +121,7 @@ void KesHeadlessDriver::WindowDestroyed(HWND window) {
 }
 
 void KesHeadlessDriver::DrawImage(HWND window, int x, int y, const KesImage& image) {
+    modelChanged = true;
     pictures[window] = {image.width, image.height, x, y};
     images[window] = image;
 }
@@ -169,6 +173,7 @@ bool KesHeadlessDriver::CountAction() {
 void KesHeadlessDriver::Report(HWND window) {
     if (!window)
         return;
+    modelChanged = false;
     const KesWindowSnapshot snapshot = KesTakeSnapshot(window, pictures);
     const bool fresh = window != shownWindow || snapshot.page != shownPage;
     if (fresh) {
@@ -322,7 +327,8 @@ void KesHeadlessDriver::PollInput() {
     HWND window = ActiveWindow();
     if (!window || gaveUp)
         return;
-    Report(window);
+    if (modelChanged || window != shownWindow)
+        Report(window);
     if (!pending.empty() && pending.front().kind == Kind::CancelAtPercent &&
         Applies(pending.front(), window)) {
         const KesUiAction action = pending.front();

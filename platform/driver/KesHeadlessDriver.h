@@ -51,6 +51,9 @@ private:
     std::vector<HWND> topLevels;
     std::map<HWND, KesPictureInfo> pictures;
     std::map<HWND, KesImage> images;
+    // Any change told to the driver since the last report: polling while
+    // nothing changed (every block of a long copy) need not look again.
+    bool modelChanged = true;
     HWND shownWindow = nullptr;
     HWND shownPage = nullptr;
     std::map<std::string, std::string> shownLines;

@@ -12,10 +12,15 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     if (!window)
         return 0;
     switch (message) {
-    case WM_SETTEXT:
-        window->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        KesCurrentDisplayDriver().WindowChanged(handle, KesWindowChange::Text);
+    case WM_SETTEXT: {
+        const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        // The same text again (a status line set on every step) changes nothing to show.
+        if (window->text != text) {
+            window->text = text;
+            KesCurrentDisplayDriver().WindowChanged(handle, KesWindowChange::Text);
+        }
         return TRUE;
+    }
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || wParam == 0)
