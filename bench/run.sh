@@ -53,8 +53,8 @@ prepare() {
 
 # One install of the case: its total, data assembly and file installation
 # times and its peak memory, timed from outside through inotify on its temp
-# folder (the temporary archive's last close after writing ends the data
-# assembly; its deletion ends the file installation).
+# folder: the data assembly runs from the temporary archive's creation to its
+# last close after writing, the file installation from there to its deletion.
 install_once() {
   local name=$1 dir=$work/$1
   local machine=$dir/machine
@@ -77,8 +77,8 @@ install_once() {
   python3 - "$start" "$dir/phases" "$total" "$(peak_kib "$dir/setup.time")" <<'PY'
 import sys
 start = float(sys.argv[1])
-written, deleted = map(float, open(sys.argv[2]).read().split())
-print(f"{sys.argv[3]} {written - start:.3f} {deleted - written:.3f} {sys.argv[4]}")
+created, written, deleted = map(float, open(sys.argv[2]).read().split())
+print(f"{sys.argv[3]} {written - created:.3f} {deleted - written:.3f} {sys.argv[4]}")
 PY
   rm -rf "$machine"
 }
