@@ -95,6 +95,7 @@ measure() {
   for d in "$dir"/package/disk*.dat; do [ -e "$d" ] && parts+=("$d"); done
   : >"$dir/runs"
   for _ in $(seq "$runs"); do
+    sync  # what earlier runs wrote is not flushed while this one is timed
     local install
     install=$(install_once "$name")
     local start
