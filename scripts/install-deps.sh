@@ -11,7 +11,7 @@ packages=(
   libfontconfig-dev libfreetype-dev libexpat1-dev libpng-dev libbrotli-dev
   fonts-liberation
   clang libclang-rt-14-dev
-  zip unzip libarchive-tools
+  zip unzip libarchive-tools python3
   time
   xvfb xauth xdotool imagemagick
 )
