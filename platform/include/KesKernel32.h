@@ -84,10 +84,8 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
-// Sets the last-write time from a local date and time (as a ZIP entry carries one).
-BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour,
-                         WORD minute, WORD second);
-// The same for a file open for writing.
+// Sets the last-write time of a file open for writing from a local date and
+// time (as a ZIP entry carries one).
 BOOL KesSetHandleLocalTime(HANDLE file, WORD year, WORD month, WORD day, WORD hour, WORD minute,
                            WORD second);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);

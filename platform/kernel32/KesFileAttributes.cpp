@@ -2,7 +2,6 @@
 // owner's write permission of the host file; directories report DIRECTORY and
 // files ARCHIVE, as freshly written files do on Windows, and symbolic links
 // REPARSE_POINT besides.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -111,26 +110,6 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
         if (mode != (status.st_mode & 07777) && chmod(resolved.host.c_str(), mode) != 0) {
             return Fail(ErrorFromErrno(errno));
         }
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-}
-
-BOOL KesSetFileLocalTime(LPCSTR fileName, WORD year, WORD month, WORD day, WORD hour, WORD minute,
-                         WORD second) {
-    const std::optional<std::time_t> when = HostTimeOf(year, month, day, hour, minute, second);
-    if (!when) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    const HostResolution resolved = ResolveHost(fileName);
-    struct stat status {};
-    DWORD error = ERROR_SUCCESS;
-    if (!StatResolved(resolved, status, error)) {
-        return Fail(error);
-    }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {*when, 0}};
-    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) {
-        return Fail(ErrorFromErrno(errno));
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;

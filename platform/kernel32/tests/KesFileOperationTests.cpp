@@ -13,6 +13,14 @@ namespace {
 
 constexpr DWORD kSentinel = 0xDEADBEEF;
 
+// Gives an existing file a local last-write time through a handle.
+bool StampLocalTime(const char* path, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool stamped = KesSetHandleLocalTime(file, year, month, day, hour, minute, second) != FALSE;
+    return CloseHandle(file) && stamped;
+}
+
 }  // namespace
 
 class FileOperations : public KesTestMachine {};
@@ -92,7 +100,7 @@ TEST_F(FileOperations, CopyFileErrors) {
 
 TEST_F(FileOperations, CopyKeepsReadOnlyAndWriteTime) {
     KesWriteHostFile(Host("C:\\source.txt"), "x");
-    ASSERT_TRUE(KesSetFileLocalTime("C:\\source.txt", 2001, 2, 3, 4, 5, 6));
+    ASSERT_TRUE(StampLocalTime("C:\\source.txt", 2001, 2, 3, 4, 5, 6));
     ASSERT_TRUE(SetFileAttributesA("C:\\source.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(CopyFileA("C:\\source.txt", "C:\\copy.txt", TRUE));
     EXPECT_EQ(GetFileAttributesA("C:\\copy.txt"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
@@ -124,7 +132,7 @@ TEST_F(FileOperations, AttributesReportAndChangeReadOnly) {
 
 TEST_F(FileOperations, AttributeDataDescribesFilesAndFolders) {
     KesWriteHostFile(Host("C:\\data.bin"), std::string(5000, 'x'));
-    ASSERT_TRUE(KesSetFileLocalTime("C:\\data.bin", 2001, 2, 3, 4, 5, 6));
+    ASSERT_TRUE(StampLocalTime("C:\\data.bin", 2001, 2, 3, 4, 5, 6));
     WIN32_FIND_DATAA found{};
     const HANDLE search = FindFirstFileA("C:\\data.bin", &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
@@ -159,41 +167,20 @@ TEST_F(FileOperations, AttributeDataDescribesFilesAndFolders) {
     }
 }
 
-TEST_F(FileOperations, LocalFileTimeIsCheckedAndApplied) {
-    KesWriteHostFile(Host("C:\\stamped.txt"), "x");
-    ASSERT_TRUE(KesSetFileLocalTime("C:\\stamped.txt", 1999, 12, 31, 23, 59, 58));
-    struct stat status {};
-    ASSERT_EQ(stat(Host("C:\\stamped.txt").c_str(), &status), 0);
-    std::tm local{};
-    localtime_r(&status.st_mtime, &local);
-    EXPECT_EQ(local.tm_year, 99);
-    EXPECT_EQ(local.tm_mon, 11);
-    EXPECT_EQ(local.tm_mday, 31);
-    EXPECT_EQ(local.tm_hour, 23);
-    EXPECT_EQ(local.tm_min, 59);
-    EXPECT_EQ(local.tm_sec, 58);
-
-    const WORD invalid[][6] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
-                               {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
-    for (const auto& t : invalid) {
-        SetLastError(kSentinel);
-        EXPECT_FALSE(KesSetFileLocalTime("C:\\stamped.txt", t[0], t[1], t[2], t[3], t[4], t[5]));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    }
-    EXPECT_TRUE(KesSetFileLocalTime("C:\\stamped.txt", 2000, 2, 29, 0, 0, 0));
-    EXPECT_FALSE(KesSetFileLocalTime("C:\\none.txt", 2000, 1, 1, 0, 0, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-}
-
-TEST_F(FileOperations, LocalTimeOfAnOpenFile) {
+TEST_F(FileOperations, LocalTimeOfAnOpenFileIsCheckedAndApplied) {
     const HANDLE file = CreateFileA("C:\\open.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(file, "data", 4, &written, nullptr));
+    EXPECT_TRUE(KesSetHandleLocalTime(file, 2000, 2, 29, 0, 0, 0));
+    const WORD invalid[][6] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
+                               {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
+    for (const auto& t : invalid) {
+        SetLastError(kSentinel);
+        EXPECT_FALSE(KesSetHandleLocalTime(file, t[0], t[1], t[2], t[3], t[4], t[5]));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
     ASSERT_TRUE(KesSetHandleLocalTime(file, 2003, 7, 8, 9, 10, 12));
-    SetLastError(kSentinel);
-    EXPECT_FALSE(KesSetHandleLocalTime(file, 2003, 2, 30, 0, 0, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     ASSERT_TRUE(CloseHandle(file));  // closing keeps the time that was set
     struct stat status {};
     ASSERT_EQ(stat(Host("C:\\open.txt").c_str(), &status), 0);
