@@ -265,8 +265,10 @@ scenario_cancel() {
     local wizard box
     wizard=$(window_named "Big Saver") || { fail "cancel: no wizard"; return; }
     # Next and at once Cancel: the second click waits in the queue until the
-    # copy lets the wizard's messages through.
-    xdotool mousemove --window "$wizard" "${NEXT[@]}" click 1 mousemove --window "$wizard" "${CANCEL[@]}" click 1
+    # copy lets the wizard's messages through. Pressed and released without
+    # the pauses of "click", so that it is queued well before the copy ends.
+    xdotool mousemove --window "$wizard" "${NEXT[@]}" mousedown 1 mouseup 1 \
+        mousemove --window "$wizard" "${CANCEL[@]}" mousedown 1 mouseup 1
     box=$(window_named "Setup") || { fail "cancel: no report"; return; }
     shot "$box" cancel-1-warning
     answer_box "$box" 0 1
