@@ -104,23 +104,31 @@ bool KesZipFileStream::Fill() {
     bufferLength = 0;
     if (start >= size) return false;
     want = static_cast<uint32_t>(std::min<uint64_t>(want, size - start));
+    if (!ReadHost(start, buffer.get(), want, bufferLength)) return false;
+    return position >= bufferStart && position < bufferStart + bufferLength;
+}
+
+bool KesZipFileStream::ReadHost(uint64_t start, uint8_t* into, uint32_t want, uint32_t& got) {
+    got = 0;
     if (hostPosition != start) {
         LONG high = static_cast<LONG>(start >> 32);
         const DWORD low = SetFilePointer(handle, static_cast<LONG>(start & 0xFFFFFFFFu), &high, FILE_BEGIN);
         if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
             failed = true;
+            hostPosition = UINT64_MAX;  // unknown: the next read seeks
             return false;
         }
         hostPosition = start;
     }
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer.get(), want, &got, nullptr)) {
+    DWORD read = 0;
+    if (!ReadFile(handle, into, want, &read, nullptr)) {
         failed = true;
+        hostPosition = UINT64_MAX;
         return false;
     }
-    hostPosition += got;
-    bufferLength = got;
-    return position >= bufferStart && position < bufferStart + bufferLength;
+    hostPosition += read;
+    got = read;
+    return true;
 }
 
 void KesZipFileStream::KeepRegion(uint64_t start, uint64_t end) {
@@ -137,19 +145,8 @@ uint32_t KesZipFileStream::ReadFromRegion(uint8_t* out, uint32_t length) {
         const uint64_t half = kMaxReadAhead / 2;
         windowStart = std::max(regionStart, position > half ? position - half : 0);
         const auto want = static_cast<uint32_t>(std::min<uint64_t>(kMaxReadAhead, regionEnd - windowStart));
-        windowLength = 0;
-        LONG high = static_cast<LONG>(windowStart >> 32);
-        const DWORD low = SetFilePointer(handle, static_cast<LONG>(windowStart & 0xFFFFFFFFu), &high, FILE_BEGIN);
-        DWORD got = 0;
-        if ((low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) ||
-            !ReadFile(handle, window.get(), want, &got, nullptr)) {
-            failed = true;
-            hostPosition = UINT64_MAX;  // unknown: the next fill seeks
+        if (!ReadHost(windowStart, window.get(), want, windowLength) || position >= windowStart + windowLength)
             return 0;
-        }
-        hostPosition = windowStart + got;
-        windowLength = got;
-        if (position >= windowStart + windowLength) return 0;
     }
     const auto take = static_cast<uint32_t>(std::min<uint64_t>(length, windowStart + windowLength - position));
     std::memcpy(out, window.get() + (position - windowStart), take);

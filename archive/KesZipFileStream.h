@@ -41,6 +41,8 @@ public:
 private:
     KesZipFileStream(HANDLE file, uint64_t fileSize);
     bool Fill();
+    // Reads want bytes at start from the host into into; got is how many came.
+    bool ReadHost(uint64_t start, uint8_t* into, uint32_t want, uint32_t& got);
     // Copies from the region's window at the current position; 0 when outside the region.
     uint32_t ReadFromRegion(uint8_t* out, uint32_t length);
 

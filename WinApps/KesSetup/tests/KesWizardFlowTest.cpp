@@ -2,6 +2,7 @@
 // Next, Back, Finish, Cancel and the close box lead.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,30 +143,30 @@ TEST_F(KesWizardFlowTest, ScreensaverInstallsFromTheWelcomePageAndFinishes) {
 
 TEST_F(KesWizardFlowTest, OnlyFinishWithTheBoxTickedMakesTheScreensaverCurrent) {
     WriteScreensaver("Sample Saver");
+    struct Ending {
+        const char* what;
+        std::function<void(HWND sheet)> leave;
+        bool madeCurrent;
+    };
+    const Ending endings[] = {
+        {"unticked, Finish",
+         [](HWND sheet) {
+             SendMessageA(GetDlgItem(KesCurrentPage(sheet), 1018), BM_CLICK, 0, 0);
+             KesClick(sheet, kFinish);
+         },
+         false},
+        {"Cancel", Click(IDCANCEL), false},
+        {"close box", [](HWND sheet) { KesCloseBox(sheet); }, false},
+        {"Finish", Click(kFinish), true},
+    };
     std::vector<PageView> seen;
     // Each run installs again; the re-install question is answered yes.
-    Then(seen, Click(kNext));
-    Then(seen, [](HWND sheet) {
-        SendMessageA(GetDlgItem(KesCurrentPage(sheet), 1018), BM_CLICK, 0, 0);
-        KesClick(sheet, kFinish);
-    });
-    Run();
-    EXPECT_EQ("", CurrentScreensaver());
-
-    Then(seen, Click(kNext));
-    Then(seen, Click(IDCANCEL));
-    Run();
-    EXPECT_EQ("", CurrentScreensaver());
-
-    Then(seen, Click(kNext));
-    Then(seen, [](HWND sheet) { KesCloseBox(sheet); });
-    Run();
-    EXPECT_EQ("", CurrentScreensaver());
-
-    Then(seen, Click(kNext));
-    Then(seen, Click(kFinish));
-    Run();
-    EXPECT_NE("", CurrentScreensaver());
+    for (const Ending& ending : endings) {
+        Then(seen, Click(kNext));
+        Then(seen, ending.leave);
+        Run();
+        EXPECT_EQ(ending.madeCurrent, !CurrentScreensaver().empty()) << ending.what;
+    }
     ASSERT_EQ(8u, seen.size());
     for (size_t i = 1; i < seen.size(); i += 2)
         EXPECT_EQ("Installation Complete", seen[i].title) << i;
