@@ -35,15 +35,15 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
     return KesZipOk;
 }
 
-// A new, empty file beside the target, opened for writing; the name goes to name.
-HANDLE CreateTemporaryFile(const std::string& folder, std::string& name) {
+// A new, empty file beside the target with the given attributes, opened for
+// writing; the name goes to name.
+HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name) {
     static unsigned counter;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP", (counter++ + GetCurrentThreadId()) & 0xFFFF);
         name = folder.empty() ? leaf : folder + '\\' + leaf;
-        const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr);
+        const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
@@ -63,6 +63,13 @@ DWORD AttributesOf(const KesZipEntry& entry) {
     if (entry.system) attributes |= FILE_ATTRIBUTE_SYSTEM;
     if (entry.archive) attributes |= FILE_ATTRIBUTE_ARCHIVE;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// All but read-only, which must wait until the file is in place: a
+// read-only file could not be deleted when the extraction fails.
+DWORD AttributesAtCreation(DWORD attributes) {
+    const DWORD others = attributes & ~FILE_ATTRIBUTE_READONLY;
+    return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
 // The central directory record at the remembered place must still be the one listed.
@@ -107,8 +114,9 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
     // moved into place: asking first would cost another look through the folder.
     const int opened = unzOpenCurrentFile(zip);
     if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+    const DWORD attributes = AttributesOf(entry);
     std::string temporary;
-    const HANDLE file = CreateTemporaryFile(folder, temporary);
+    const HANDLE file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary);
     if (file == INVALID_HANDLE_VALUE) {
         unzCloseCurrentFile(zip);
         return KesZipErrorCreate;
@@ -130,7 +138,9 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
         DeleteFileA(temporary.c_str());
         return status;
     }
-    return SetFileAttributesA(target.c_str(), AttributesOf(entry)) ? KesZipOk : KesZipErrorCreate;
+    // The others came with the file.
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return KesZipOk;
+    return SetFileAttributesA(target.c_str(), attributes) ? KesZipOk : KesZipErrorCreate;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // every entry costs a reopen and a look at its end, not a parse of every entry.
 #include "KesZipListing.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -28,6 +27,21 @@ struct KesZipArchive {
 };
 
 namespace {
+
+// The first set mark from index from on, or count. Usually one mark among
+// thousands: blocks of marks are tested at once, in a loop without an early
+// exit so that the compiler can widen it.
+int32_t NextMark(const int16_t* marks, int32_t from, int32_t count) {
+    constexpr int32_t kBlock = 64;
+    while (count - from >= kBlock) {
+        int16_t any = 0;
+        for (int32_t k = 0; k < kBlock; ++k) any |= marks[from + k];
+        if (any != 0) break;
+        from += kBlock;
+    }
+    while (from < count && marks[from] == 0) ++from;
+    return from;
+}
 
 thread_local std::shared_ptr<const KesZipCatalog> lastCatalog;
 
@@ -156,8 +170,7 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     const int32_t count = archive.catalog->Count();
     const int16_t* const marks = listing->marks;
     for (int32_t i = 0; i < count; ++i) {
-        // Usually one mark among thousands: a plain scan the compiler can widen.
-        i = static_cast<int32_t>(std::find_if(marks + i, marks + count, [](int16_t mark) { return mark != 0; }) - marks);
+        i = NextMark(marks, i, count);
         if (i == count) break;
         if (listing->entries[i].encrypted) continue;
         const int32_t status =

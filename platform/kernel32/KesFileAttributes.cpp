@@ -11,6 +11,7 @@
 #include "KesFileObject.h"
 #include "KesHostFiles.h"
 #include "KesKernel32.h"
+#include "KesLocalTime.h"
 #include "KesMachinePaths.h"
 
 using namespace kes::kernel32;
@@ -53,12 +54,7 @@ std::optional<std::time_t> HostTimeOf(WORD year, WORD month, WORD day, WORD hour
     local.tm_hour = hour;
     local.tm_min = minute;
     local.tm_sec = second;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    if (when == static_cast<std::time_t>(-1)) {
-        return std::nullopt;
-    }
-    return when;
+    return HostTimeFromLocal(local);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <vector>
 
@@ -199,4 +201,41 @@ TEST_F(FileOperations, LocalTimeOfAnOpenFileIsCheckedAndApplied) {
     SetLastError(kSentinel);
     EXPECT_FALSE(KesSetHandleLocalTime(reading, 2003, 7, 8, 9, 10, 12));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Local times are read in the host's zone as mktime() reads them, also the
+// hour skipped and the hour repeated when the offset changes.
+TEST_F(FileOperations, LocalTimesFollowTheZoneAcrossItsChanges) {
+    const char* const savedZone = std::getenv("TZ");
+    const std::string saved = savedZone ? savedZone : "";
+    KesWriteHostFile(Host("C:\\stamped.txt"), "x");
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        const WORD times[][6] = {{2021, 3, 28, 2, 30, 0},  {2021, 10, 31, 2, 30, 0}, {2021, 3, 14, 2, 30, 0},
+                                 {2021, 11, 7, 1, 30, 0},  {2021, 9, 26, 2, 30, 0},  {2021, 4, 4, 2, 30, 0},
+                                 {1980, 1, 1, 0, 0, 0},    {2003, 7, 8, 9, 10, 12},  {2107, 12, 31, 23, 59, 58},
+                                 {2021, 3, 28, 1, 59, 58}, {2021, 10, 31, 3, 0, 0}};
+        for (const auto& t : times) {
+            ASSERT_TRUE(StampLocalTime("C:\\stamped.txt", t[0], t[1], t[2], t[3], t[4], t[5]));
+            std::tm local{};
+            local.tm_year = t[0] - 1900;
+            local.tm_mon = t[1] - 1;
+            local.tm_mday = t[2];
+            local.tm_hour = t[3];
+            local.tm_min = t[4];
+            local.tm_sec = t[5];
+            local.tm_isdst = -1;
+            struct stat status {};
+            ASSERT_EQ(stat(Host("C:\\stamped.txt").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mtime, std::mktime(&local)) << zone << " " << t[0] << "-" << t[1] << "-" << t[2] << " "
+                                                            << t[3] << ":" << t[4];
+        }
+    }
+    if (savedZone) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
