@@ -167,6 +167,11 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
     return found;
 }
 
+bool HoldsIndexOf(const std::filesystem::path& folder) {
+    std::lock_guard lock(gIndexMutex);
+    return gIndexes.count(folder.native()) != 0;
+}
+
 void NoteAdded(const std::filesystem::path& host) {
     Follow(host, Add);
     std::lock_guard lock(gIndexMutex);

@@ -19,6 +19,9 @@ namespace kes::kernel32 {
 std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName,
                                       bool* listed = nullptr);
 
+// Whether an index of folder is held, current or not (no look at the host).
+bool HoldsIndexOf(const std::filesystem::path& folder);
+
 // After this process added or removed the host entry.
 void NoteAdded(const std::filesystem::path& host);
 void NoteRemoved(const std::filesystem::path& host);

@@ -157,17 +157,29 @@ std::filesystem::path ExactBelow(const std::filesystem::path& host, const Window
 // each name would resolve to itself: one look replaces one per name. Next
 // most common is a new name in a folder spelled right. entry learns what the
 // look at the whole path saw, when that is what the path leads to.
-std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path, HostEntry& entry) {
+std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path, HostEntry& entry,
+                                bool expectNew) {
     const size_t count = path.parts.size();
     if (count > 0) {
         std::filesystem::path exact = ExactBelow(host, path, count);
+        const std::filesystem::path folder = exact.parent_path();
+        if (expectNew && HoldsIndexOf(folder)) {
+            bool listed = false;
+            const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
+            if (found) {
+                return folder / *found;
+            }
+            if (listed) {
+                entry.seen = HostEntry::Seen::Missing;
+                return exact;
+            }
+        }
         HostEntry seen;
         if (Exists(exact, &seen)) {
             entry = seen;
             return exact;
         }
         // The folder's own look tells whether it is there as spelled.
-        const std::filesystem::path folder = exact.parent_path();
         bool listed = false;
         const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
         if (found) {
@@ -199,10 +211,10 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
     HostEntry ignored;
-    return folder ? HostBelow(*folder, path, ignored) : std::filesystem::path{};
+    return folder ? HostBelow(*folder, path, ignored, false) : std::filesystem::path{};
 }
 
-HostResolution ResolveHost(const char* text) {
+HostResolution ResolveHost(const char* text, bool expectNew) {
     if (text == nullptr) {
         return {{}, ERROR_PATH_NOT_FOUND, {}};
     }
@@ -221,7 +233,7 @@ HostResolution ResolveHost(const char* text) {
     }
     HostResolution resolved;
     if (driveFolder) {
-        resolved.host = HostBelow(*driveFolder, parsed, resolved.entry);
+        resolved.host = HostBelow(*driveFolder, parsed, resolved.entry, expectNew);
     }
     return resolved;
 }

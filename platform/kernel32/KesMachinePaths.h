@@ -60,7 +60,9 @@ struct HostResolution {
     DWORD error = 0;
     HostEntry entry;
 };
-HostResolution ResolveHost(const char* text);
+// A call about to make a new entry says so (expectNew): for a folder whose
+// index is held, one look at the folder then tells that the name is free.
+HostResolution ResolveHost(const char* text, bool expectNew = false);
 
 WindowsPath CurrentDirectory();
 void ChangeCurrentDirectory(const WindowsPath& path);

@@ -26,7 +26,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
         return Fail(ERROR_INVALID_PARAMETER);
     const HostResolution source = ResolveHost(existingFileName);
     if (source.error != ERROR_SUCCESS) return Fail(source.error);
-    const HostResolution target = ResolveHost(newFileName);
+    // Most moves go to a new name.
+    const HostResolution target = ResolveHost(newFileName, true);
     if (target.error != ERROR_SUCCESS) return Fail(target.error);
 
     struct stat sourceStatus {};

@@ -93,6 +93,31 @@ TEST_F(MachineModel, LookupsWithoutLetterCaseFollowEveryChangeOfTheFolder) {
     }
 }
 
+// A call making a new name checks it against the folder as it is now, also
+// when the folder's names are already known from an earlier call.
+TEST_F(MachineModel, ANewNameIsRefusedWhileAnotherSpellingOfItIsThere) {
+    const fs::path folder = root / "C/WINDOWS/TEMP";
+    const HANDLE first = CreateFileA("C:\\WINDOWS\\TEMP\\first.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    CloseHandle(first);
+    ASSERT_TRUE(std::ofstream(folder / "Second.TXT").good());
+
+    EXPECT_EQ(CreateFileA("C:\\WINDOWS\\TEMP\\SECOND.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_FALSE(MoveFileExA("C:\\WINDOWS\\TEMP\\first.txt", "C:\\WINDOWS\\TEMP\\second.TXT", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+    ASSERT_TRUE(fs::remove(folder / "Second.TXT"));
+    EXPECT_TRUE(MoveFileExA("C:\\WINDOWS\\TEMP\\first.txt", "C:\\WINDOWS\\TEMP\\second.TXT", 0));
+    const HANDLE again = CreateFileA("C:\\WINDOWS\\TEMP\\FIRST.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+    EXPECT_TRUE(fs::exists(folder / "second.TXT"));
+    EXPECT_TRUE(fs::exists(folder / "FIRST.txt"));
+    EXPECT_FALSE(fs::exists(folder / "first.txt"));
+}
+
 TEST_F(MachineModel, ARewrittenDrivesFileIsReadAgain) {
     for (const char* folder : {"first", "second", "third"}) {
         std::ofstream(root / "drives") << "D=" << folder << "\n";
