@@ -136,16 +136,20 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+void AppendUtf8FromAnsi(std::string& out, std::string_view ansi) {
+    out.reserve(out.size() + ansi.size());
+    for (char c : ansi) {
+        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+    }
+}
+
 }  // namespace kes::kernel32
 
 namespace kes::machine {
 
 std::string Utf8FromAnsi(std::string_view ansi) {
     std::string out;
-    out.reserve(ansi.size());
-    for (char c : ansi) {
-        kernel32::AppendUtf8(out, kernel32::CodePointOf(static_cast<unsigned char>(c)));
-    }
+    kernel32::AppendUtf8FromAnsi(out, ansi);
     return out;
 }
 

@@ -14,4 +14,7 @@ bool EqualNoCaseAnsi(std::string_view a, std::string_view b);
 
 bool IsValidUtf8(std::string_view text);
 
+// Appends the UTF-8 form of Windows-1252 text, as machine::Utf8FromAnsi gives it.
+void AppendUtf8FromAnsi(std::string& out, std::string_view ansi);
+
 }  // namespace kes::kernel32

@@ -63,7 +63,7 @@ bool MakeRoom(size_t extra) {
     return true;
 }
 
-bool List(const std::filesystem::path& folder, std::multimap<std::string, std::string>& names) {
+bool List(const std::string& folder, std::multimap<std::string, std::string>& names) {
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
     if (!directory) {
         return false;
@@ -110,12 +110,27 @@ void Remove(FolderIndex& index, const std::string& name) {
     }
 }
 
+// The folder and the name of a host path, by its last separator.
+struct Split {
+    std::string folder;
+    std::string name;
+};
+Split SplitHost(const std::filesystem::path& host) {
+    const std::string& text = host.native();
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos) {
+        return {{}, text};
+    }
+    return {text.substr(0, slash == 0 ? 1 : slash), text.substr(slash + 1)};
+}
+
 // After a change of this process in the folder of host: the index follows
 // the change and takes the folder's new time, or goes when it cannot.
 template <typename Change>
 void Follow(const std::filesystem::path& host, Change change) {
+    const Split split = SplitHost(host);
     std::lock_guard lock(gIndexMutex);
-    const auto it = gIndexes.find(host.parent_path().native());
+    const auto it = gIndexes.find(split.folder);
     if (it == gIndexes.end()) {
         return;
     }
@@ -125,13 +140,13 @@ void Follow(const std::filesystem::path& host, Change change) {
         Drop(it);
         return;
     }
-    change(it->second, host.filename().native());
+    change(it->second, split.name);
     it->second.modified = status.st_mtim;
 }
 
 }  // namespace
 
-std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName,
+std::optional<std::string> FindNoCase(const std::string& folder, std::string_view ansiName,
                                       bool* listed) {
     if (listed != nullptr) {
         *listed = false;
@@ -142,7 +157,7 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
         return std::nullopt;
     }
     std::lock_guard lock(gIndexMutex);
-    if (const auto it = gIndexes.find(folder.native()); it != gIndexes.end()) {
+    if (const auto it = gIndexes.find(folder); it != gIndexes.end()) {
         if (SameFolder(it->second, status)) {
             it->second.lastUse = ++gUseClock;
             if (listed != nullptr) {
@@ -162,14 +177,14 @@ std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::
     std::optional<std::string> found = Smallest(index.names, key);
     if (MakeRoom(index.names.size())) {
         gIndexedNames += index.names.size();
-        gIndexes.emplace(folder.native(), std::move(index));
+        gIndexes.emplace(folder, std::move(index));
     }
     return found;
 }
 
-bool HoldsIndexOf(const std::filesystem::path& folder) {
+bool HoldsIndexOf(const std::string& folder) {
     std::lock_guard lock(gIndexMutex);
-    return gIndexes.count(folder.native()) != 0;
+    return gIndexes.count(folder) != 0;
 }
 
 void NoteAdded(const std::filesystem::path& host) {
@@ -183,13 +198,14 @@ void NoteRemoved(const std::filesystem::path& host) {
 }
 
 void NoteRenamed(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (from.parent_path() != to.parent_path()) {
+    const Split source = SplitHost(from);
+    if (source.folder != SplitHost(to).folder) {
         NoteRemoved(from);
         NoteAdded(to);
         return;
     }
     // Within one folder: one look at it for both names.
-    const std::string fromName = from.filename().native();
+    const std::string& fromName = source.name;
     Follow(to, [&fromName](FolderIndex& index, const std::string& toName) {
         Remove(index, fromName);
         Add(index, toName);

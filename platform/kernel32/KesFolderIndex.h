@@ -16,11 +16,11 @@ namespace kes::kernel32 {
 // The host name in folder that folds to the same Windows name as ansiName,
 // the first in byte order when several do; none when no entry matches.
 // listed (when given) tells whether folder was a folder that could be looked at.
-std::optional<std::string> FindNoCase(const std::filesystem::path& folder, std::string_view ansiName,
+std::optional<std::string> FindNoCase(const std::string& folder, std::string_view ansiName,
                                       bool* listed = nullptr);
 
 // Whether an index of folder is held, current or not (no look at the host).
-bool HoldsIndexOf(const std::filesystem::path& folder);
+bool HoldsIndexOf(const std::string& folder);
 
 // After this process added or removed the host entry.
 void NoteAdded(const std::filesystem::path& host);

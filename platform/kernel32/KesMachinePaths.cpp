@@ -14,7 +14,7 @@ namespace kes::kernel32 {
 namespace {
 
 // lstat() of host into entry (when given): present, or missing when ENOENT said so.
-bool Exists(const std::filesystem::path& host, HostEntry* entry = nullptr) {
+bool Exists(const std::string& host, HostEntry* entry = nullptr) {
     struct stat status {};
     const bool present = lstat(host.c_str(), &status) == 0;
     if (entry != nullptr) {
@@ -29,7 +29,7 @@ bool Exists(const std::filesystem::path& host, HostEntry* entry = nullptr) {
 // there as spelled; exact when there is none.
 std::filesystem::path OtherSpelling(const std::filesystem::path& folder, std::string_view ansiName,
                                     std::filesystem::path exact) {
-    const std::optional<std::string> found = FindNoCase(folder, ansiName);
+    const std::optional<std::string> found = FindNoCase(folder.native(), ansiName);
     return found ? folder / *found : exact;
 }
 
@@ -89,8 +89,9 @@ bool IsHostAbsolute(std::string_view text) {
 
 namespace {
 
-// driveFolder receives the folder of a drive named in the text, so that the
-// caller need not look the mapping up a second time.
+// driveFolder receives the folder of a mapped drive named in the text, so
+// that the caller need not look the mapping up a second time (C: is always
+// there and needs no look).
 DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
             std::optional<std::filesystem::path>& driveFolder) {
     if (text.empty()) {
@@ -103,15 +104,17 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
         if (letter < 'A' || letter > 'Z') {
             return ERROR_INVALID_NAME;
         }
-        driveFolder = DriveFolder(letter);
-        if (!driveFolder) {
-            return ERROR_PATH_NOT_FOUND;
+        if (letter != 'C') {
+            driveFolder = DriveFolder(letter);
+            if (!driveFolder) {
+                return ERROR_PATH_NOT_FOUND;
+            }
         }
         rest = text.substr(2);
-        const WindowsPath current = CurrentDirectory();
         if (rest.empty() || !IsSeparator(rest[0])) {
             // "X:name" continues the current directory when it is on drive X.
-            result = current.drive == letter ? current : WindowsPath{letter, {}};
+            WindowsPath current = CurrentDirectory();
+            result = current.drive == letter ? std::move(current) : WindowsPath{letter, {}};
         } else {
             result.drive = letter;
         }
@@ -145,29 +148,39 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
     return ERROR_SUCCESS;
 }
 
-std::filesystem::path ExactBelow(const std::filesystem::path& host, const WindowsPath& path, size_t count) {
-    std::filesystem::path exact = host;
+// The host text of path's first count names below the host folder base.
+std::string ExactBelow(const std::string& base, const WindowsPath& path, size_t count) {
+    std::string exact = base;
     for (size_t i = 0; i < count; ++i) {
-        exact /= machine::Utf8FromAnsi(path.parts[i]);
+        if (exact.empty() || exact.back() != '/') {
+            exact += '/';
+        }
+        AppendUtf8FromAnsi(exact, path.parts[i]);
     }
     return exact;
+}
+
+std::string FolderOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    return host.substr(0, slash == 0 ? 1 : slash);
 }
 
 // When the path exists as spelled, every folder on the way does as well and
 // each name would resolve to itself: one look replaces one per name. Next
 // most common is a new name in a folder spelled right. entry learns what the
-// look at the whole path saw, when that is what the path leads to.
-std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& path, HostEntry& entry,
+// look at the whole path saw, when that is what the path leads to. A call
+// about to make the name (expectNew) asks a folder index it holds first.
+std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry,
                                 bool expectNew) {
     const size_t count = path.parts.size();
     if (count > 0) {
-        std::filesystem::path exact = ExactBelow(host, path, count);
-        const std::filesystem::path folder = exact.parent_path();
+        std::string exact = ExactBelow(base, path, count);
+        const std::string folder = FolderOf(exact);
         if (expectNew && HoldsIndexOf(folder)) {
             bool listed = false;
             const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
             if (found) {
-                return folder / *found;
+                return std::filesystem::path(folder) / *found;
             }
             if (listed) {
                 entry.seen = HostEntry::Seen::Missing;
@@ -183,13 +196,14 @@ std::filesystem::path HostBelow(std::filesystem::path host, const WindowsPath& p
         bool listed = false;
         const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
         if (found) {
-            return folder / *found;
+            return std::filesystem::path(folder) / *found;
         }
         if (listed || count == 1) {
             entry = seen;
             return exact;
         }
     }
+    std::filesystem::path host = base;
     for (const std::string& part : path.parts) {
         host = ChildNoCase(host, part);
     }
@@ -205,13 +219,13 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
 
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
     std::filesystem::path exact = folder / machine::Utf8FromAnsi(ansiName);
-    return Exists(exact) ? exact : OtherSpelling(folder, ansiName, std::move(exact));
+    return Exists(exact.native()) ? exact : OtherSpelling(folder, ansiName, std::move(exact));
 }
 
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
     HostEntry ignored;
-    return folder ? HostBelow(*folder, path, ignored, false) : std::filesystem::path{};
+    return folder ? HostBelow(folder->native(), path, ignored, false) : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text, bool expectNew) {
@@ -228,12 +242,13 @@ HostResolution ResolveHost(const char* text, bool expectNew) {
     if (const DWORD error = Parse(text, parsed, false, driveFolder); error != ERROR_SUCCESS) {
         return {{}, error, {}};
     }
-    if (!driveFolder) {
-        driveFolder = DriveFolder(parsed.drive);
-    }
     HostResolution resolved;
     if (driveFolder) {
-        resolved.host = HostBelow(*driveFolder, parsed, resolved.entry, expectNew);
+        resolved.host = HostBelow(driveFolder->native(), parsed, resolved.entry, expectNew);
+    } else if (parsed.drive == 'C') {
+        resolved.host = HostBelow(DriveCFolder(), parsed, resolved.entry, expectNew);
+    } else if (const std::optional<std::filesystem::path> folder = DriveFolder(parsed.drive)) {
+        resolved.host = HostBelow(folder->native(), parsed, resolved.entry, expectNew);
     }
     return resolved;
 }

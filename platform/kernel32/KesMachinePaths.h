@@ -40,6 +40,8 @@ std::vector<Drive> Drives();
 
 // The host folder of a drive letter; none when the machine has no such drive.
 std::optional<std::filesystem::path> DriveFolder(char drive);
+// The host folder of C:, kept with the root.
+const std::string& DriveCFolder();
 
 // The host path of an entry named without regard to letter case; the name
 // itself (converted) when no entry matches.

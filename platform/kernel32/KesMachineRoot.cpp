@@ -22,6 +22,7 @@ namespace {
 
 std::mutex gMachineMutex;
 std::optional<std::filesystem::path> gRoot;
+std::string gDriveC;
 WindowsPath gCurrentDirectory;
 
 std::filesystem::path ChooseRoot() {
@@ -113,7 +114,7 @@ std::vector<Drive> Drives() {
 std::optional<std::filesystem::path> DriveFolder(char drive) {
     const char letter = UpperAnsi(drive);
     if (letter == 'C') {
-        return machine::Root() / "C";  // never remapped: the mapping need not be looked at
+        return DriveCFolder();  // never remapped: the mapping need not be looked at
     }
     return WithDrives([letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
         for (const Drive& known : drives) {
@@ -123,6 +124,12 @@ std::optional<std::filesystem::path> DriveFolder(char drive) {
         }
         return std::nullopt;
     });
+}
+
+const std::string& DriveCFolder() {
+    machine::Root();
+    std::lock_guard lock(gMachineMutex);
+    return gDriveC;
 }
 
 WindowsPath CurrentDirectory() {
@@ -143,6 +150,7 @@ const std::filesystem::path& Root() {
     std::lock_guard lock(kernel32::gMachineMutex);
     if (!kernel32::gRoot) {
         kernel32::gRoot = kernel32::ChooseRoot();
+        kernel32::gDriveC = (*kernel32::gRoot / "C").native();
         kernel32::CreateStandardFolders(*kernel32::gRoot);
     }
     return *kernel32::gRoot;
@@ -151,6 +159,7 @@ const std::filesystem::path& Root() {
 void ResetForTests() {
     std::lock_guard lock(kernel32::gMachineMutex);
     kernel32::gRoot.reset();
+    kernel32::gDriveC.clear();
     kernel32::gCurrentDirectory = kernel32::WindowsPath{};
     kernel32::ForgetFolderIndexes();
 }
