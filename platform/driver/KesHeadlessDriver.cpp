@@ -95,21 +95,26 @@ KesHeadlessDriver::~KesHeadlessDriver() {
               kes::machine::Utf8FromAnsi(action.Describe()));
 }
 
+void KesHeadlessDriver::NoteChange(HWND window, bool ofOneLine) {
+    onlyChangedControl = ofOneLine && (!modelChanged || onlyChangedControl == window) ? window : nullptr;
+    modelChanged = true;
+}
+
 void KesHeadlessDriver::WindowCreated(HWND window) {
     const KeepLastError keep;
-    modelChanged = true;
+    NoteChange(window, false);
     if (IsTopLevel(window))
         topLevels.push_back(window);
 }
 
-void KesHeadlessDriver::WindowChanged(HWND /*window*/, KesWindowChange /*change*/) {
+void KesHeadlessDriver::WindowChanged(HWND window, KesWindowChange change) {
     // The transcript is taken when the user looks: when the program waits for
     // input or empties its queue.
-    modelChanged = true;
+    NoteChange(window, change == KesWindowChange::Text || change == KesWindowChange::State);
 }
 
 void KesHeadlessDriver::WindowDestroyed(HWND window) {
-    modelChanged = true;
+    NoteChange(window, false);
     std::erase(topLevels, window);
     pictures.erase(window);
     images.erase(window);
@@ -121,7 +126,7 @@ void KesHeadlessDriver::WindowDestroyed(HWND window) {
 }
 
 void KesHeadlessDriver::DrawImage(HWND window, int x, int y, const KesImage& image) {
-    modelChanged = true;
+    NoteChange(window, false);
     pictures[window] = {image.width, image.height, x, y};
     images[window] = image;
 }
@@ -173,7 +178,11 @@ bool KesHeadlessDriver::CountAction() {
 void KesHeadlessDriver::Report(HWND window) {
     if (!window)
         return;
+    const bool oneControl = ReportOneControl(window);
     modelChanged = false;
+    onlyChangedControl = nullptr;
+    if (oneControl)
+        return;
     const KesWindowSnapshot snapshot = KesTakeSnapshot(window, pictures);
     const bool fresh = window != shownWindow || snapshot.page != shownPage;
     if (fresh) {
@@ -181,12 +190,31 @@ void KesHeadlessDriver::Report(HWND window) {
         shownPage = snapshot.page;
         shownLines.clear();
     }
+    linesOfLastSnapshot.clear();
     for (const KesSnapshotLine& line : snapshot.lines) {
+        linesOfLastSnapshot.insert(line.key);
         auto& shown = shownLines[line.key];
         if (shown != line.text)
             Write(kes::machine::Utf8FromAnsi(line.text));
         shown = line.text;
     }
+}
+
+// The same lines as a whole snapshot when one shown control alone changed.
+bool KesHeadlessDriver::ReportOneControl(HWND window) {
+    if (!modelChanged || !onlyChangedControl || window != shownWindow)
+        return false;
+    const std::string key = KesControlKey(onlyChangedControl);
+    if (!linesOfLastSnapshot.contains(key))
+        return false;
+    const auto shown = shownLines.find(key);
+    std::string line = KesControlLine(onlyChangedControl);
+    if (line.empty())
+        return false;
+    if (line != shown->second)
+        Write(kes::machine::Utf8FromAnsi(line));
+    shown->second = std::move(line);
+    return true;
 }
 
 bool KesHeadlessDriver::Applies(const KesUiAction& action, HWND window) const {

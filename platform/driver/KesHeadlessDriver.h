@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ private:
     bool Applies(const KesUiAction& action, HWND window) const;
     void Perform(const KesUiAction& action, HWND window);
     void Report(HWND window);
+    bool ReportOneControl(HWND window);
+    void NoteChange(HWND window, bool ofOneLine);
     void Write(const std::string& utf8Line);
     void LogAction(const KesUiAction& action, bool byDefault);
     HWND ActiveWindow() const;
@@ -54,9 +57,14 @@ private:
     // Any change told to the driver since the last report: polling while
     // nothing changed (every block of a long copy) need not look again.
     bool modelChanged = true;
+    // The one control whose text or state alone changed since the last
+    // report (a status line, a progress bar), if that is all: its line is
+    // the only one that can differ, so only it is looked at again.
+    HWND onlyChangedControl = nullptr;
     HWND shownWindow = nullptr;
     HWND shownPage = nullptr;
-    std::map<std::string, std::string> shownLines;
+    std::map<std::string, std::string> shownLines;  // also of lines no longer shown
+    std::set<std::string> linesOfLastSnapshot;
     std::string lastIdleSnapshot;
     bool lastIdleByDefault = false;
     int escalation = 0;

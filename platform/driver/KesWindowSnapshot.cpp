@@ -44,33 +44,6 @@ bool IsWizardButton(int id) {
            id == IDCANCEL;
 }
 
-std::string ControlLine(HWND control) {
-    const std::string className = KesClassName(control);
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
-    const std::string id = IdPart(control);
-    const std::string text = KesWindowText(control);
-    const std::string disabled = IsWindowEnabled(control) ? "" : " (disabled)";
-    if (className == "STATIC") {
-        if (!KesIsTextStatic(style) || (id.empty() && text.empty()))
-            return {};
-        return "  text" + id + " " + KesQuoted(WithoutMnemonics(text));
-    }
-    if (className == "BUTTON") {
-        const DWORD type = style & BS_TYPEMASK;
-        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
-            const bool ticked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            return std::string("  [") + (ticked ? "x" : " ") + "]" + id + " " +
-                   KesQuoted(WithoutMnemonics(text)) + disabled;
-        }
-        return "  button" + id + " " + KesQuoted(WithoutMnemonics(text)) + disabled;
-    }
-    if (className == "EDIT")
-        return "  edit" + id + " " + KesQuoted(text) + disabled;
-    if (className == PROGRESS_CLASSA)
-        return "  progress" + id + " " + std::to_string(KesProgressBarPercent(control)) + "%";
-    return "  " + className + id + " " + KesQuoted(text) + disabled;
-}
-
 void AddPicture(HWND window, const std::map<HWND, KesPictureInfo>& pictures,
                 std::vector<KesSnapshotLine>& lines) {
     const auto picture = pictures.find(window);
@@ -96,9 +69,9 @@ void AddControls(HWND parent, bool wizard, const std::map<HWND, KesPictureInfo>&
             AddControls(child, false, pictures, lines);
             continue;
         }
-        std::string line = ControlLine(child);
+        std::string line = KesControlLine(child);
         if (!line.empty())
-            lines.push_back({"control " + Hex(child), line});
+            lines.push_back({KesControlKey(child), line});
     }
 }
 
@@ -152,6 +125,37 @@ bool Usable(HWND control) {
 }
 
 }  // namespace
+
+std::string KesControlKey(HWND control) {
+    return "control " + Hex(control);
+}
+
+std::string KesControlLine(HWND control) {
+    const std::string className = KesClassName(control);
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+    const std::string id = IdPart(control);
+    const std::string text = KesWindowText(control);
+    const std::string disabled = IsWindowEnabled(control) ? "" : " (disabled)";
+    if (className == "STATIC") {
+        if (!KesIsTextStatic(style) || (id.empty() && text.empty()))
+            return {};
+        return "  text" + id + " " + KesQuoted(WithoutMnemonics(text));
+    }
+    if (className == "BUTTON") {
+        const DWORD type = style & BS_TYPEMASK;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
+            const bool ticked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            return std::string("  [") + (ticked ? "x" : " ") + "]" + id + " " +
+                   KesQuoted(WithoutMnemonics(text)) + disabled;
+        }
+        return "  button" + id + " " + KesQuoted(WithoutMnemonics(text)) + disabled;
+    }
+    if (className == "EDIT")
+        return "  edit" + id + " " + KesQuoted(text) + disabled;
+    if (className == PROGRESS_CLASSA)
+        return "  progress" + id + " " + std::to_string(KesProgressBarPercent(control)) + "%";
+    return "  " + className + id + " " + KesQuoted(text) + disabled;
+}
 
 bool KesIsTextStatic(DWORD style) {
     switch (style & SS_TYPEMASK) {

@@ -32,6 +32,11 @@ struct KesWindowSnapshot {
 
 KesWindowSnapshot KesTakeSnapshot(HWND topLevel, const std::map<HWND, KesPictureInfo>& pictures);
 
+// The key and the text of a control's line in a snapshot (the text is empty
+// for a control that shows no line).
+std::string KesControlKey(HWND control);
+std::string KesControlLine(HWND control);
+
 // Helpers for reading the model as a user would.
 bool KesIsWizard(HWND topLevel);
 HWND KesWizardPage(HWND topLevel);
