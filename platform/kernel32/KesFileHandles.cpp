@@ -63,7 +63,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         (creationDisposition == TRUNCATE_EXISTING && (desiredAccess & GENERIC_WRITE) == 0)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const HostResolution resolved = ResolveHost(fileName, creationDisposition == CREATE_NEW);
+    const HostResolution resolved = ResolveHost(fileName, creationDisposition == CREATE_NEW ? Lookup::New : Lookup::Existing);
     if (resolved.error != ERROR_SUCCESS) {
         return Fail(resolved.error);
     }

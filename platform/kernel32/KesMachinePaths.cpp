@@ -169,14 +169,17 @@ std::string FolderOf(const std::string& host) {
 // each name would resolve to itself: one look replaces one per name. Next
 // most common is a new name in a folder spelled right. entry learns what the
 // look at the whole path saw, when that is what the path leads to. A call
-// about to make the name (expectNew) asks a folder index it holds first.
+// about to make the name asks a folder index it holds first.
 std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry,
-                                bool expectNew) {
+                                Lookup lookup) {
     const size_t count = path.parts.size();
     if (count > 0) {
         std::string exact = ExactBelow(base, path, count);
+        if (lookup == Lookup::AsSpelled) {
+            return exact;
+        }
         const std::string folder = FolderOf(exact);
-        if (expectNew && HoldsIndexOf(folder)) {
+        if (lookup == Lookup::New && HoldsIndexOf(folder)) {
             bool listed = false;
             const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
             if (found) {
@@ -225,10 +228,10 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
     HostEntry ignored;
-    return folder ? HostBelow(folder->native(), path, ignored, false) : std::filesystem::path{};
+    return folder ? HostBelow(folder->native(), path, ignored, Lookup::Existing) : std::filesystem::path{};
 }
 
-HostResolution ResolveHost(const char* text, bool expectNew) {
+HostResolution ResolveHost(const char* text, Lookup lookup) {
     if (text == nullptr) {
         return {{}, ERROR_PATH_NOT_FOUND, {}};
     }
@@ -244,11 +247,11 @@ HostResolution ResolveHost(const char* text, bool expectNew) {
     }
     HostResolution resolved;
     if (driveFolder) {
-        resolved.host = HostBelow(driveFolder->native(), parsed, resolved.entry, expectNew);
+        resolved.host = HostBelow(driveFolder->native(), parsed, resolved.entry, lookup);
     } else if (parsed.drive == 'C') {
-        resolved.host = HostBelow(DriveCFolder(), parsed, resolved.entry, expectNew);
+        resolved.host = HostBelow(DriveCFolder(), parsed, resolved.entry, lookup);
     } else if (const std::optional<std::filesystem::path> folder = DriveFolder(parsed.drive)) {
-        resolved.host = HostBelow(folder->native(), parsed, resolved.entry, expectNew);
+        resolved.host = HostBelow(folder->native(), parsed, resolved.entry, lookup);
     }
     return resolved;
 }

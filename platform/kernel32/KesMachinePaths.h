@@ -62,9 +62,17 @@ struct HostResolution {
     DWORD error = 0;
     HostEntry entry;
 };
-// A call about to make a new entry says so (expectNew): for a folder whose
-// index is held, one look at the folder then tells that the name is free.
-HostResolution ResolveHost(const char* text, bool expectNew = false);
+// What the call expects of the entry, so that the fewest looks find it.
+enum class Lookup {
+    Existing,
+    // A new name: for a folder whose index is held, one look at the folder
+    // tells that the name is free.
+    New,
+    // No look at all: the path as spelled, right whenever the entry and its
+    // folders are there in that spelling; the call itself finds out.
+    AsSpelled,
+};
+HostResolution ResolveHost(const char* text, Lookup lookup = Lookup::Existing);
 
 WindowsPath CurrentDirectory();
 void ChangeCurrentDirectory(const WindowsPath& path);

@@ -24,12 +24,21 @@ BOOL Fail(DWORD error) {
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr || (flags & ~MOVEFILE_REPLACE_EXISTING) != 0)
         return Fail(ERROR_INVALID_PARAMETER);
+    const HostResolution spelled = ResolveHost(existingFileName, Lookup::AsSpelled);
+    if (spelled.error != ERROR_SUCCESS) return Fail(spelled.error);
+    // Most moves go to a new name, from a source named as it is spelled on
+    // the host (a file just written): then the move itself is the only look.
+    const HostResolution target = ResolveHost(newFileName, Lookup::New);
+    if (target.error != ERROR_SUCCESS) return Fail(target.error);
+    if (target.entry.seen == HostEntry::Seen::Missing && !spelled.host.empty() &&
+        std::rename(spelled.host.c_str(), target.host.c_str()) == 0) {
+        NoteRenamed(spelled.host, target.host);
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+
     const HostResolution source = ResolveHost(existingFileName);
     if (source.error != ERROR_SUCCESS) return Fail(source.error);
-    // Most moves go to a new name.
-    const HostResolution target = ResolveHost(newFileName, true);
-    if (target.error != ERROR_SUCCESS) return Fail(target.error);
-
     struct stat sourceStatus {};
     if (!LinkStatResolved(source, sourceStatus))
         return Fail(errno == ENOENT ? MissingError(source.host) : ErrorFromErrno(errno));

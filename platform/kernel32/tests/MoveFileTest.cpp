@@ -55,3 +55,27 @@ TEST_F(MoveFileTest, ReportsAMissingSource) {
     EXPECT_FALSE(MoveFileExA("C:\\missing.dat", "C:\\there.dat", 0x8));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
+
+// A source named in other letters, or below a folder named so, is found
+// whichever way the move looks for it.
+TEST_F(MoveFileTest, MovesASourceNamedInAnyCaseToANewName) {
+    fs::create_directories(Host("C:\\") / "Data");
+    KesWriteHostFile(Host("C:\\") / "Data" / "Report.TXT", "report");
+    KesWriteHostFile(Host("C:\\") / "Data" / "plain.txt", "plain");
+    const struct {
+        const char* from;
+        const char* to;
+        const char* landed;
+    } moves[] = {
+        {"c:\\data\\report.txt", "C:\\Data\\first.txt", "first.txt"},
+        {"C:\\Data\\FIRST.TXT", "C:\\Data\\second.txt", "second.txt"},
+        {"C:\\Data\\plain.txt", "C:\\Data\\third.txt", "third.txt"},
+    };
+    for (const auto& move : moves) {
+        EXPECT_TRUE(MoveFileExA(move.from, move.to, 0)) << move.from;
+        EXPECT_TRUE(fs::exists(Host("C:\\") / "Data" / move.landed)) << move.from;
+    }
+    EXPECT_EQ(KesReadHostFile(Host("C:\\") / "Data" / "second.txt"), "report");
+    EXPECT_EQ(KesReadHostFile(Host("C:\\") / "Data" / "third.txt"), "plain");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\") / "Data"), fs::directory_iterator()), 2);
+}
