@@ -151,9 +151,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const std::lock_guard turn(object->pointerLock);
     DWORD total = 0;
     while (total < bytesToRead) {
-        const ssize_t got = read(object->descriptor, static_cast<char*>(buffer) + total, bytesToRead - total);
+        const ssize_t got = pread(object->descriptor, static_cast<char*>(buffer) + total, bytesToRead - total,
+                                  static_cast<off_t>(object->pointer));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -164,6 +166,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
         if (got == 0) {
             break;
         }
+        object->pointer += static_cast<uint64_t>(got);
         total += static_cast<DWORD>(got);
         if (bytesRead != nullptr) {
             *bytesRead = total;
@@ -191,10 +194,11 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const std::lock_guard turn(object->pointerLock);
     DWORD total = 0;
     while (total < bytesToWrite) {
-        const ssize_t put =
-            write(object->descriptor, static_cast<const char*>(buffer) + total, bytesToWrite - total);
+        const ssize_t put = pwrite(object->descriptor, static_cast<const char*>(buffer) + total,
+                                   bytesToWrite - total, static_cast<off_t>(object->pointer));
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -202,6 +206,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
             SetLastError(put == 0 ? ERROR_DISK_FULL : ErrorFromErrno(errno));
             return FALSE;
         }
+        object->pointer += static_cast<uint64_t>(put);
         total += static_cast<DWORD>(put);
         if (bytesWritten != nullptr) {
             *bytesWritten = total;
@@ -230,15 +235,17 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
             ? distanceToMove
             : static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(*distanceToMoveHigh)) << 32) |
                                    static_cast<DWORD>(distanceToMove));
+    const std::lock_guard turn(object->pointerLock);
     int64_t base = 0;
-    if (whence != SEEK_SET) {
+    if (whence == SEEK_CUR) {
+        base = static_cast<int64_t>(object->pointer);
+    } else if (whence == SEEK_END) {
         struct stat status {};
-        const off_t current = lseek(object->descriptor, 0, SEEK_CUR);
-        if (current < 0 || (whence == SEEK_END && fstat(object->descriptor, &status) != 0)) {
+        if (fstat(object->descriptor, &status) != 0) {
             SetLastError(ErrorFromErrno(errno));
             return INVALID_SET_FILE_POINTER;
         }
-        base = whence == SEEK_CUR ? current : status.st_size;
+        base = status.st_size;
     }
     int64_t target = 0;
     if (__builtin_add_overflow(base, distance, &target)) {
@@ -253,10 +260,7 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
         SetLastError(ERROR_INVALID_PARAMETER);  // the position would not fit the result
         return INVALID_SET_FILE_POINTER;
     }
-    if (lseek(object->descriptor, target, SEEK_SET) < 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return INVALID_SET_FILE_POINTER;
-    }
+    object->pointer = static_cast<uint64_t>(target);
     if (distanceToMoveHigh != nullptr) {
         *distanceToMoveHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
     }

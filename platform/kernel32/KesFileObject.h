@@ -1,5 +1,10 @@
-// An open file of the process: the host descriptor and what the handle allows.
+// An open file of the process: the host descriptor, what the handle allows,
+// and the file pointer. The pointer is kept here, not in the descriptor, so
+// that a read or write at a new place is one host call, not a seek and a call.
 #pragma once
+
+#include <cstdint>
+#include <mutex>
 
 #include "KesHandleTable.h"
 
@@ -18,6 +23,9 @@ public:
     const bool canWrite;
     // Recorded as asked; the model does not refuse conflicting opens.
     const DWORD shareMode;
+
+    std::mutex pointerLock;  // calls on one handle from several threads take turns
+    uint64_t pointer = 0;
 };
 
 }  // namespace kes::kernel32
