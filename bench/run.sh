@@ -110,14 +110,22 @@ measure() {
   local figures=()
   for column in 1 2 3 4 5 6 7; do figures+=("$(cut -d' ' -f"$column" "$dir/runs" | median)"); done
 
-  python3 - "$name" "$(size_of "$dir/archive.zip")" "$(size_of "${parts[@]}")" "${figures[@]}" <<'PY' | tee -a "$work/results.md"
+  # Times are medians over the runs; each ratio is the median of the runs'
+  # own ratios, every run comparing the setup with the peers right after it,
+  # so that a slow spell of the shared machine weighs on both sides alike.
+  python3 - "$name" "$(size_of "$dir/archive.zip")" "$(size_of "${parts[@]}")" "$dir/runs" "${figures[@]}" <<'PY' | tee -a "$work/results.md"
+import statistics
 import sys
-name, archive, joined = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-total, assembly, extraction, peak, cat, unzip, bsdtar = map(float, sys.argv[4:11])
-assembly_ratio = (archive / assembly) / (joined / cat)
-fastest = min(unzip, bsdtar)
-print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {assembly_ratio:.2f} x | {extraction:.2f} s"
-      f" | {unzip:.2f} s | {bsdtar:.2f} s | {extraction / fastest:.2f} x | {peak / 1024:.1f} MiB |")
+name, archive, joined, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+total, assembly, extraction, peak, cat, unzip, bsdtar = map(float, sys.argv[5:12])
+assembly_ratios, installation_ratios = [], []
+for line in open(runs):
+    _, run_assembly, run_extraction, _, run_cat, run_unzip, run_bsdtar = map(float, line.split())
+    assembly_ratios.append((archive / run_assembly) / (joined / run_cat))
+    installation_ratios.append(run_extraction / min(run_unzip, run_bsdtar))
+print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {statistics.median(assembly_ratios):.2f} x"
+      f" | {extraction:.2f} s | {unzip:.2f} s | {bsdtar:.2f} s | {statistics.median(installation_ratios):.2f} x"
+      f" | {peak / 1024:.1f} MiB |")
 PY
 }
 

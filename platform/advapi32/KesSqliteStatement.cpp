@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -42,50 +43,86 @@ struct ConnectionKeyHash {
     }
 };
 
+// Looked up by the statement's text without making a string of it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// A kept statement stays in the table while in use, so that taking and
+// giving it back cost no allocation.
+struct Kept {
+    sqlite3_stmt* statement;
+    bool inUse;
+};
+using KeptByText = std::unordered_map<std::string, Kept, TextHash, std::equal_to<>>;
+
 struct KeptStatements {
     std::mutex lock;
-    std::unordered_map<ConnectionKey, std::unordered_map<std::string, sqlite3_stmt*>, ConnectionKeyHash> free;
+    std::unordered_map<ConnectionKey, KeptByText, ConnectionKeyHash> free;
 };
 
 // Never destroyed: connections are closed from other static destructors.
-KeptStatements& Kept() {
+KeptStatements& AllKept() {
     static auto* kept = new KeptStatements;
     return *kept;
 }
 
 sqlite3_stmt* TakeKept(sqlite3* db, const char* sql) {
-    KeptStatements& kept = Kept();
+    KeptStatements& kept = AllKept();
     std::lock_guard guard(kept.lock);
     const auto connection = kept.free.find({ThisProcess(), db});
     if (connection == kept.free.end())
         return nullptr;
-    const auto found = connection->second.find(sql);
-    if (found == connection->second.end())
+    const auto found = connection->second.find(std::string_view(sql));
+    if (found == connection->second.end() || found->second.inUse)
         return nullptr;
-    sqlite3_stmt* statement = found->second;
-    connection->second.erase(found);
-    return statement;
+    found->second.inUse = true;
+    return found->second.statement;
 }
 
 void ReturnKept(sqlite3* db, sqlite3_stmt* statement) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    KeptStatements& kept = Kept();
+    KeptStatements& kept = AllKept();
     std::lock_guard guard(kept.lock);
-    // A second copy, prepared while the first was taken, is not needed.
-    if (!kept.free[{ThisProcess(), db}].try_emplace(sqlite3_sql(statement), statement).second)
-        sqlite3_finalize(statement);
+    KeptByText& statements = kept.free[{ThisProcess(), db}];
+    const std::string_view sql = sqlite3_sql(statement);
+    if (const auto found = statements.find(sql); found != statements.end()) {
+        if (found->second.statement == statement)
+            found->second.inUse = false;
+        else
+            sqlite3_finalize(statement);  // a second copy, prepared while the first was taken
+        return;
+    }
+    statements.emplace(std::string(sql), Kept{statement, false});
+}
+
+// A statement that failed is not kept: it goes from the table and is finalised.
+void DropKept(sqlite3* db, sqlite3_stmt* statement) {
+    if (statement) {
+        KeptStatements& kept = AllKept();
+        std::lock_guard guard(kept.lock);
+        if (const auto connection = kept.free.find({ThisProcess(), db}); connection != kept.free.end()) {
+            const auto found = connection->second.find(std::string_view(sqlite3_sql(statement)));
+            if (found != connection->second.end() && found->second.statement == statement)
+                connection->second.erase(found);
+        }
+    }
+    sqlite3_finalize(statement);
 }
 
 }  // namespace
 
 void CloseConnection(sqlite3* db) {
     {
-        KeptStatements& kept = Kept();
+        KeptStatements& kept = AllKept();
         std::lock_guard guard(kept.lock);
         if (const auto connection = kept.free.find({ThisProcess(), db}); connection != kept.free.end()) {
-            for (const auto& [sql, statement] : connection->second)
-                sqlite3_finalize(statement);
+            // One in use is finalised by its holder.
+            for (const auto& [sql, held] : connection->second)
+                if (!held.inUse)
+                    sqlite3_finalize(held.statement);
             kept.free.erase(connection);
         }
     }
@@ -102,7 +139,7 @@ SqliteStatement::~SqliteStatement() {
     if (status == SQLITE_OK && statement)
         ReturnKept(connection, statement);
     else
-        sqlite3_finalize(statement);
+        DropKept(connection, statement);
 }
 
 void SqliteStatement::Keep(int code) {
