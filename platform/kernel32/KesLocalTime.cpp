@@ -19,8 +19,7 @@ bool OffsetAt(std::time_t when, long& offset) {
 std::optional<std::time_t> HostTimeFromLocal(const std::tm& fields) {
     // mktime() looks at the zone file again on every call, localtime_r()
     // only once: thousands of files stamped in a row pay for one look.
-    static const bool zoneRead = (tzset(), true);
-    (void)zoneRead;
+    [[maybe_unused]] static const bool zoneRead = (tzset(), true);
     std::tm asUtc = fields;
     const std::time_t utc = timegm(&asUtc);
     long offset = 0;
