@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint32_t kReadAhead = 64 * 1024;
+
 bool ReadAll(HANDLE handle, void* buffer, DWORD count) {
     DWORD got = 0;
     return ReadFile(handle, buffer, count, &got, nullptr) && got == count;
@@ -55,6 +57,7 @@ int32_t KesEmbeddedFile::Open(int32_t flags) {
         SetFilePointer(hFile, static_cast<LONG>(iRegionStart), nullptr, FILE_BEGIN);
     }
     iHostPosition = -1;
+    iReadAheadLength = 0;
     ++iOpenCount;
     return 1;
 }
@@ -133,6 +136,7 @@ void KesEmbeddedFile::Close() {
 
 void KesEmbeddedFile::CloseHandleOnly() {
     iHostPosition = -1;
+    iReadAheadLength = 0;
     if (hFile != INVALID_HANDLE_VALUE) {
         CloseHandle(hFile);
         hFile = INVALID_HANDLE_VALUE;
@@ -147,6 +151,13 @@ int64_t KesEmbeddedFile::Position() const {
     return iHostPosition;
 }
 
+bool KesEmbeddedFile::PlaceHandle(int64_t position) {
+    LONG high = static_cast<LONG>(static_cast<uint64_t>(position) >> 32);
+    return SetFilePointer(hFile, static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN) !=
+               INVALID_SET_FILE_POINTER ||
+           GetLastError() == ERROR_SUCCESS;
+}
+
 int32_t KesEmbeddedFile::Read(void* buffer, uint32_t count, uint32_t& countRead) {
     countRead = 0;
     const int64_t position = Position();
@@ -157,11 +168,37 @@ int32_t KesEmbeddedFile::Read(void* buffer, uint32_t count, uint32_t& countRead)
     count = static_cast<uint32_t>(std::min<int64_t>(count, limit - position));
     if (count == 0)
         return 0;
+    if (count < kReadAhead / 2)
+        return ReadAhead(buffer, count, position, limit, countRead);
     DWORD got = 0;
-    const BOOL ok = ReadFile(hFile, buffer, count, &got, nullptr);
+    const BOOL ok = PlaceHandle(position) && ReadFile(hFile, buffer, count, &got, nullptr);
     countRead = got;
     iHostPosition = ok ? position + got : -1;
     return ok ? 1 : 0;
+}
+
+int32_t KesEmbeddedFile::ReadAhead(void* buffer, uint32_t count, int64_t position, int64_t limit,
+                                   uint32_t& countRead) {
+    if (position < iReadAheadStart || position + count > iReadAheadStart + iReadAheadLength) {
+        if (!readAhead)
+            readAhead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+        const auto want = static_cast<DWORD>(std::min<int64_t>(kReadAhead, limit - position));
+        DWORD got = 0;
+        iReadAheadLength = 0;
+        if (!PlaceHandle(position) || !ReadFile(hFile, readAhead.get(), want, &got, nullptr)) {
+            iHostPosition = -1;
+            return 0;
+        }
+        iReadAheadStart = position;
+        iReadAheadLength = got;
+    }
+    // Fewer bytes than asked only where the file ends early, as a direct read gives them.
+    const auto available = static_cast<uint32_t>(
+        std::max<int64_t>(0, iReadAheadStart + iReadAheadLength - position));
+    countRead = std::min(count, available);
+    std::memcpy(buffer, readAhead.get() + (position - iReadAheadStart), countRead);
+    iHostPosition = position + countRead;
+    return 1;
 }
 
 int32_t KesEmbeddedFile::Write(const void* buffer, uint32_t count, uint32_t& countWritten) {
@@ -171,8 +208,9 @@ int32_t KesEmbeddedFile::Write(const void* buffer, uint32_t count, uint32_t& cou
     const int64_t position = Position();
     if (position < static_cast<int64_t>(iRegionStart))
         return 0;
+    iReadAheadLength = 0;
     DWORD written = 0;
-    if (!WriteFile(hFile, buffer, count, &written, nullptr)) {
+    if (!PlaceHandle(position) || !WriteFile(hFile, buffer, count, &written, nullptr)) {
         iHostPosition = -1;
         return 0;
     }
@@ -199,6 +237,8 @@ int32_t KesEmbeddedFile::Seek(int32_t offset, int32_t origin) {
         target = static_cast<int64_t>(iRegionStart) + iRegionLength + offset;
         break;
     default:
+        if (iHostPosition >= 0)
+            PlaceHandle(iHostPosition);
         iHostPosition = -1;
         return SetFilePointer(hFile, offset, nullptr, static_cast<DWORD>(origin)) !=
                        INVALID_SET_FILE_POINTER
@@ -209,12 +249,9 @@ int32_t KesEmbeddedFile::Seek(int32_t offset, int32_t origin) {
     if (hFile == INVALID_HANDLE_VALUE || target < static_cast<int64_t>(iRegionStart) ||
         target >= static_cast<int64_t>(INVALID_SET_FILE_POINTER))
         return 0;
-    if (target == iHostPosition)
-        return 1;
-    const bool moved =
-        SetFilePointer(hFile, static_cast<LONG>(target), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
-    iHostPosition = moved ? target : -1;
-    return moved ? 1 : 0;
+    // The handle follows when it is next used.
+    iHostPosition = target;
+    return 1;
 }
 
 int32_t KesEmbeddedFile::GetSizeAndTime(int32_t& size, int32_t& time) {

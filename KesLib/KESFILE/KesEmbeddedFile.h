@@ -5,6 +5,9 @@
 // the last Close.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "KesFile.h"
 #include "KesWin32Types.h"
 
@@ -30,11 +33,19 @@ private:
     bool EndsWithSignature() const;
     void CloseHandleOnly();
     int64_t Position() const;
+    bool PlaceHandle(int64_t position);
+    int32_t ReadAhead(void* buffer, uint32_t count, int64_t position, int64_t limit, uint32_t& countRead);
 
     HANDLE hFile = INVALID_HANDLE_VALUE;
-    // Where the handle's file pointer is, as this object last moved it; -1
-    // when unknown. Reads in order then cost no calls to find their place.
+    // This object's position in the file; -1 when unknown, and then the
+    // handle's file pointer tells. The handle is placed there before each
+    // read or write of its own, as the read-ahead leaves it further on.
     mutable int64_t iHostPosition = -1;
     uint32_t iRegionStart = 0;
     uint32_t iRegionLength = 0;
+    // Small reads (the setup description comes a few bytes at a time) are
+    // served from one block read ahead within the region.
+    std::unique_ptr<uint8_t[]> readAhead;
+    int64_t iReadAheadStart = 0;
+    uint32_t iReadAheadLength = 0;
 };

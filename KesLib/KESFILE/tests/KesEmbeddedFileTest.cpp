@@ -118,3 +118,44 @@ TEST_F(KesEmbeddedFileTest, WriteModeNeedsAnExistingFileAndADestroyedWriterLeave
     }
     EXPECT_EQ(KesReadHostFile(Host("C:\\setup.exe")), kExecutable + "PART");
 }
+
+// Small reads come from a block read ahead: whatever mix of small and large
+// reads and seeks, the bytes are those of the region, and a write in between
+// is read back.
+TEST_F(KesEmbeddedFileTest, ReadsInAnyOrderAndSizeGiveTheRegionsBytes) {
+    std::string region(200 * 1024, '\0');
+    for (size_t i = 0; i < region.size(); ++i)
+        region[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    KesWriteHostFile(Host("C:\\setup.exe"), kExecutable + region + Trailer(region.size()));
+    KesEmbeddedFile file("C:\\setup.exe");
+    ASSERT_EQ(file.Open(KesOpenRead | KesOpenWrite), 1);
+
+    const struct {
+        int32_t at;  // -1: where the last read ended
+        uint32_t size;
+    } reads[] = {{0, 4},          {-1, 13},       {-1, 1},         {65530, 20},  {-1, 40000},
+                 {10, 3},         {131072, 8},    {204790, 100},   {100, 70000}, {-1, 5},
+                 {65536 + 10, 1}, {65536 + 9, 2}, {204799, 1}};
+    std::string buffer(70000, '\0');
+    for (const auto& read : reads) {
+        if (read.at >= 0) {
+            ASSERT_EQ(file.Seek(read.at, KesSeekStart), 1);
+        }
+        const int32_t from = file.Tell();
+        uint32_t got = 0;
+        ASSERT_EQ(file.Read(buffer.data(), read.size, got), 1) << read.at;
+        const std::string expected = region.substr(static_cast<size_t>(from), read.size);
+        EXPECT_EQ(std::string(buffer.data(), got), expected) << read.at << " " << read.size;
+        EXPECT_EQ(file.Tell(), from + static_cast<int32_t>(got));
+    }
+
+    uint32_t count = 0;
+    ASSERT_EQ(file.Seek(50, KesSeekStart), 1);
+    ASSERT_EQ(file.Read(buffer.data(), 4, count), 1);  // the block around 50 is read ahead
+    ASSERT_EQ(file.Seek(52, KesSeekStart), 1);
+    ASSERT_EQ(file.Write("NEW", 3, count), 1);
+    ASSERT_EQ(file.Seek(50, KesSeekStart), 1);
+    ASSERT_EQ(file.Read(buffer.data(), 6, count), 1);
+    EXPECT_EQ(std::string(buffer.data(), count), region.substr(50, 2) + "NEW" + region.substr(55, 1));
+    file.Close();
+}
