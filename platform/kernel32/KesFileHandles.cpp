@@ -63,11 +63,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         (creationDisposition == TRUNCATE_EXISTING && (desiredAccess & GENERIC_WRITE) == 0)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const HostResolution resolved = ResolveHost(fileName, creationDisposition == CREATE_NEW ? Lookup::New : Lookup::Existing);
+    const HostResolution resolved =
+        ResolveHost(fileName, creationDisposition == CREATE_NEW ? Lookup::New : Lookup::Existing);
     if (resolved.error != ERROR_SUCCESS) {
         return Fail(resolved.error);
     }
-    const char* host = resolved.host.c_str();
 
     struct stat status {};
     DWORD error = ERROR_SUCCESS;
@@ -105,7 +105,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     }
 
     const int openFlags = HostOpenFlags(desiredAccess, creationDisposition);
-    const int descriptor = open(host, openFlags, 0666);
+    const HostAt at = AtHost(resolved.host.native());
+    const int descriptor = openat(at.folder, at.path, openFlags, 0666);
     if (descriptor < 0) {
         return Fail(errno == ENOENT ? MissingError(resolved.host) : ErrorFromErrno(errno));
     }

@@ -1,6 +1,7 @@
 #include "KesFolderIndex.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "KesAnsiText.h"
 #include "KesMachine.h"
+#include "KesMachinePaths.h"
 
 namespace kes::kernel32 {
 namespace {
@@ -135,7 +137,8 @@ void Follow(const std::filesystem::path& host, Change change) {
         return;
     }
     struct stat status {};
-    if (stat(it->first.c_str(), &status) != 0 || it->second.device != status.st_dev ||
+    const HostAt at = AtHost(it->first);
+    if (fstatat(at.folder, at.path, &status, 0) != 0 || it->second.device != status.st_dev ||
         it->second.inode != status.st_ino) {
         Drop(it);
         return;
@@ -153,7 +156,8 @@ std::optional<std::string> FindNoCase(const std::string& folder, std::string_vie
     }
     const std::string key = UpperAnsi(ansiName);
     struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    const HostAt at = AtHost(folder);
+    if (fstatat(at.folder, at.path, &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
         return std::nullopt;
     }
     std::lock_guard lock(gIndexMutex);

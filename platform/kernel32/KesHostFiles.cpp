@@ -1,5 +1,7 @@
 #include "KesHostFiles.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "KesKernel32.h"
@@ -41,7 +43,8 @@ bool StatHost(const std::filesystem::path& host, struct stat& status, DWORD& err
         error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    if (stat(host.c_str(), &status) == 0) {
+    const HostAt at = AtHost(host.native());
+    if (fstatat(at.folder, at.path, &status, 0) == 0) {
         return true;
     }
     error = errno == ENOENT ? MissingError(host) : ErrorFromErrno(errno);
@@ -84,7 +87,8 @@ bool LinkStatResolved(const HostResolution& resolved, struct stat& own) {
         errno = ENOENT;
         return false;
     }
-    return lstat(resolved.host.c_str(), &own) == 0;
+    const HostAt at = AtHost(resolved.host.native());
+    return fstatat(at.folder, at.path, &own, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 DWORD AttributesOf(const struct stat& status, bool link) {

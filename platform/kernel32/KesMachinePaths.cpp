@@ -1,5 +1,6 @@
 #include "KesMachinePaths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace {
 // lstat() of host into entry (when given): present, or missing when ENOENT said so.
 bool Exists(const std::string& host, HostEntry* entry = nullptr) {
     struct stat status {};
-    const bool present = lstat(host.c_str(), &status) == 0;
+    const HostAt at = AtHost(host);
+    const bool present = fstatat(at.folder, at.path, &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (entry != nullptr) {
         entry->seen = present ? HostEntry::Seen::Present
                               : errno == ENOENT ? HostEntry::Seen::Missing : HostEntry::Seen::Unknown;

@@ -43,6 +43,16 @@ std::optional<std::filesystem::path> DriveFolder(char drive);
 // The host folder of C:, kept with the root.
 const std::string& DriveCFolder();
 
+// A host path as a folder descriptor and a path from it, for the *at() host
+// calls. Paths inside C:'s folder start from a descriptor of that folder,
+// held open with the root, so each call walks only the names below it;
+// others stay as they are (AT_FDCWD).
+struct HostAt {
+    int folder;
+    const char* path;
+};
+HostAt AtHost(const std::string& host);
+
 // The host path of an entry named without regard to letter case; the name
 // itself (converted) when no entry matches.
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName);

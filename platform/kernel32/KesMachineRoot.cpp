@@ -4,7 +4,9 @@
 // line, "D=/host/folder"; relative folders are taken inside the root, blank
 // lines and lines starting with '#' are ignored. Drive C: is always the folder
 // "C" of the root and cannot be remapped.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +25,7 @@ namespace {
 std::mutex gMachineMutex;
 std::optional<std::filesystem::path> gRoot;
 std::string gDriveC;
+int gDriveCFolder = -1;  // descriptor of gDriveC's folder, opened on first use
 WindowsPath gCurrentDirectory;
 
 std::filesystem::path ChooseRoot() {
@@ -132,6 +135,22 @@ const std::string& DriveCFolder() {
     return gDriveC;
 }
 
+HostAt AtHost(const std::string& host) {
+    machine::Root();
+    std::lock_guard lock(gMachineMutex);
+    const size_t length = gDriveC.size();
+    if (host.size() <= length + 1 || host[length] != '/' || host.compare(0, length, gDriveC) != 0) {
+        return {AT_FDCWD, host.c_str()};
+    }
+    if (gDriveCFolder < 0) {
+        gDriveCFolder = open(gDriveC.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (gDriveCFolder < 0) {
+            return {AT_FDCWD, host.c_str()};
+        }
+    }
+    return {gDriveCFolder, host.c_str() + length + 1};
+}
+
 WindowsPath CurrentDirectory() {
     std::lock_guard lock(gMachineMutex);
     return gCurrentDirectory;
@@ -160,6 +179,10 @@ void ResetForTests() {
     std::lock_guard lock(kernel32::gMachineMutex);
     kernel32::gRoot.reset();
     kernel32::gDriveC.clear();
+    if (kernel32::gDriveCFolder >= 0) {
+        close(kernel32::gDriveCFolder);
+        kernel32::gDriveCFolder = -1;
+    }
     kernel32::gCurrentDirectory = kernel32::WindowsPath{};
     kernel32::ForgetFolderIndexes();
 }

@@ -1,9 +1,9 @@
 // Renaming files. The host rename replaces a target in one step and never
 // follows a link planted at the target name: the link itself is replaced.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "KesFolderIndex.h"
 #include "KesHostFiles.h"
@@ -19,6 +19,12 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const HostAt source = AtHost(from.native());
+    const HostAt target = AtHost(to.native());
+    return renameat(source.folder, source.path, target.folder, target.path);
+}
+
 }  // namespace
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
@@ -31,7 +37,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     const HostResolution target = ResolveHost(newFileName, Lookup::New);
     if (target.error != ERROR_SUCCESS) return Fail(target.error);
     if (target.entry.seen == HostEntry::Seen::Missing && !spelled.host.empty() &&
-        std::rename(spelled.host.c_str(), target.host.c_str()) == 0) {
+        Rename(spelled.host, target.host) == 0) {
         NoteRenamed(spelled.host, target.host);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
@@ -58,7 +64,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
         return Fail(ErrorFromErrno(errno));
     }
 
-    if (std::rename(source.host.c_str(), target.host.c_str()) != 0) {
+    if (Rename(source.host, target.host) != 0) {
         if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
         return Fail(errno == ENOENT ? MissingError(target.host) : ErrorFromErrno(errno));
     }
