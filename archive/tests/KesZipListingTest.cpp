@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <zlib.h>
 
+#include "KesKernel32.h"
 #include "KesTestMachine.h"
 #include "KesZipExtractor.h"
 #include "KesZipListing.h"
@@ -126,4 +129,25 @@ TEST_F(ZipListingTest, FindsTheFirstOfNamesThatDifferOnlyInCase) {
         EXPECT_EQ(FindEntry(listing, name), expected) << name;
     }
     FreeListing(listing);
+}
+
+// Marks set anywhere among many entries, at the edges of the blocks they are
+// tested in too, take exactly those entries out.
+TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
+    std::vector<KesZipTestEntry> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::to_string(i), .deflate = false});
+    KesZipListing* listing = ListArchive(Write(entries), nullptr, nullptr);
+    ASSERT_NE(listing, nullptr);
+    KesZipExtractor::SetAllMarks(listing, false);
+    const std::vector<int> marked = {0, 63, 64, 127, 130, 199};
+    for (int i : marked) listing->marks[i] = 1;
+    ASSERT_TRUE(CreateDirectoryA("C:\\marked", nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\marked"));
+    EXPECT_EQ(ExtractMarked(listing, false), KesZipOk);
+    FreeListing(listing);
+    for (int i = 0; i < 200; ++i) {
+        const bool wanted = std::find(marked.begin(), marked.end(), i) != marked.end();
+        EXPECT_EQ(std::filesystem::exists(Host("C:\\marked") / ("e" + std::to_string(i) + ".dat")), wanted) << i;
+    }
 }
