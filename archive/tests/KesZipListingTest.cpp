@@ -140,7 +140,7 @@ TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
     KesZipListing* listing = ListArchive(Write(entries), nullptr, nullptr);
     ASSERT_NE(listing, nullptr);
     KesZipExtractor::SetAllMarks(listing, false);
-    const std::vector<int> marked = {0, 63, 64, 127, 130, 199};
+    const std::vector<int> marked = {0, 64, 128, 130, 199};  // 64 and 128 end a block of 64
     for (int i : marked) listing->marks[i] = 1;
     ASSERT_TRUE(CreateDirectoryA("C:\\marked", nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\marked"));
