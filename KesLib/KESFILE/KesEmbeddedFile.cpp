@@ -180,12 +180,12 @@ int32_t KesEmbeddedFile::Read(void* buffer, uint32_t count, uint32_t& countRead)
 int32_t KesEmbeddedFile::ReadAhead(void* buffer, uint32_t count, int64_t position, int64_t limit,
                                    uint32_t& countRead) {
     if (position < iReadAheadStart || position + count > iReadAheadStart + iReadAheadLength) {
-        if (!readAhead)
-            readAhead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+        if (!pReadAhead)
+            pReadAhead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
         const auto want = static_cast<DWORD>(std::min<int64_t>(kReadAhead, limit - position));
         DWORD got = 0;
         iReadAheadLength = 0;
-        if (!PlaceHandle(position) || !ReadFile(hFile, readAhead.get(), want, &got, nullptr)) {
+        if (!PlaceHandle(position) || !ReadFile(hFile, pReadAhead.get(), want, &got, nullptr)) {
             iHostPosition = -1;
             return 0;
         }
@@ -196,7 +196,7 @@ int32_t KesEmbeddedFile::ReadAhead(void* buffer, uint32_t count, int64_t positio
     const auto available = static_cast<uint32_t>(
         std::max<int64_t>(0, iReadAheadStart + iReadAheadLength - position));
     countRead = std::min(count, available);
-    std::memcpy(buffer, readAhead.get() + (position - iReadAheadStart), countRead);
+    std::memcpy(buffer, pReadAhead.get() + (position - iReadAheadStart), countRead);
     iHostPosition = position + countRead;
     return 1;
 }

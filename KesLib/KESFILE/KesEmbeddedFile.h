@@ -45,7 +45,7 @@ private:
     uint32_t iRegionLength = 0;
     // Small reads (the setup description comes a few bytes at a time) are
     // served from one block read ahead within the region.
-    std::unique_ptr<uint8_t[]> readAhead;
+    std::unique_ptr<uint8_t[]> pReadAhead;
     int64_t iReadAheadStart = 0;
     uint32_t iReadAheadLength = 0;
 };
