@@ -105,7 +105,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     }
 
     const int openFlags = HostOpenFlags(desiredAccess, creationDisposition);
-    const HostAt at = AtHost(resolved.host.native());
+    const HostAt at = AtHost(resolved.host);
     const int descriptor = openat(at.folder, at.path, openFlags, 0666);
     if (descriptor < 0) {
         return Fail(errno == ENOENT ? MissingError(resolved.host) : ErrorFromErrno(errno));

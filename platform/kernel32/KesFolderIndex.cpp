@@ -117,8 +117,7 @@ struct Split {
     std::string folder;
     std::string name;
 };
-Split SplitHost(const std::filesystem::path& host) {
-    const std::string& text = host.native();
+Split SplitHost(const std::string& text) {
     const size_t slash = text.rfind('/');
     if (slash == std::string::npos) {
         return {{}, text};
@@ -129,7 +128,7 @@ Split SplitHost(const std::filesystem::path& host) {
 // After a change of this process in the folder of host: the index follows
 // the change and takes the folder's new time, or goes when it cannot.
 template <typename Change>
-void Follow(const std::filesystem::path& host, Change change) {
+void Follow(const std::string& host, Change change) {
     const Split split = SplitHost(host);
     std::lock_guard lock(gIndexMutex);
     const auto it = gIndexes.find(split.folder);
@@ -191,17 +190,17 @@ bool HoldsIndexOf(const std::string& folder) {
     return gIndexes.count(folder) != 0;
 }
 
-void NoteAdded(const std::filesystem::path& host) {
+void NoteAdded(const std::string& host) {
     Follow(host, Add);
     std::lock_guard lock(gIndexMutex);
     MakeRoom(0);
 }
 
-void NoteRemoved(const std::filesystem::path& host) {
+void NoteRemoved(const std::string& host) {
     Follow(host, Remove);
 }
 
-void NoteRenamed(const std::filesystem::path& from, const std::filesystem::path& to) {
+void NoteRenamed(const std::string& from, const std::string& to) {
     const Split source = SplitHost(from);
     if (source.folder != SplitHost(to).folder) {
         NoteRemoved(from);

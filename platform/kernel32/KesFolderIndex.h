@@ -23,9 +23,9 @@ std::optional<std::string> FindNoCase(const std::string& folder, std::string_vie
 bool HoldsIndexOf(const std::string& folder);
 
 // After this process added or removed the host entry.
-void NoteAdded(const std::filesystem::path& host);
-void NoteRemoved(const std::filesystem::path& host);
-void NoteRenamed(const std::filesystem::path& from, const std::filesystem::path& to);
+void NoteAdded(const std::string& host);
+void NoteRemoved(const std::string& host);
+void NoteRenamed(const std::string& from, const std::string& to);
 
 void ForgetFolderIndexes();
 

@@ -87,7 +87,7 @@ bool LinkStatResolved(const HostResolution& resolved, struct stat& own) {
         errno = ENOENT;
         return false;
     }
-    const HostAt at = AtHost(resolved.host.native());
+    const HostAt at = AtHost(resolved.host);
     return fstatat(at.folder, at.path, &own, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

@@ -162,6 +162,10 @@ std::string ExactBelow(const std::string& base, const WindowsPath& path, size_t 
     return exact;
 }
 
+std::string JoinHost(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
 std::string FolderOf(const std::string& host) {
     const size_t slash = host.rfind('/');
     return host.substr(0, slash == 0 ? 1 : slash);
@@ -172,8 +176,7 @@ std::string FolderOf(const std::string& host) {
 // most common is a new name in a folder spelled right. entry learns what the
 // look at the whole path saw, when that is what the path leads to. A call
 // about to make the name asks a folder index it holds first.
-std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry,
-                                Lookup lookup) {
+std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry, Lookup lookup) {
     const size_t count = path.parts.size();
     if (count > 0) {
         std::string exact = ExactBelow(base, path, count);
@@ -185,7 +188,7 @@ std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path
             bool listed = false;
             const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
             if (found) {
-                return std::filesystem::path(folder) / *found;
+                return JoinHost(folder, *found);
             }
             if (listed) {
                 entry.seen = HostEntry::Seen::Missing;
@@ -201,7 +204,7 @@ std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path
         bool listed = false;
         const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
         if (found) {
-            return std::filesystem::path(folder) / *found;
+            return JoinHost(folder, *found);
         }
         if (listed || count == 1) {
             entry = seen;
@@ -212,7 +215,7 @@ std::filesystem::path HostBelow(const std::string& base, const WindowsPath& path
     for (const std::string& part : path.parts) {
         host = ChildNoCase(host, part);
     }
-    return host;
+    return host.native();
 }
 
 }  // namespace
@@ -230,7 +233,8 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
     HostEntry ignored;
-    return folder ? HostBelow(folder->native(), path, ignored, Lookup::Existing) : std::filesystem::path{};
+    return folder ? std::filesystem::path(HostBelow(folder->native(), path, ignored, Lookup::Existing))
+                  : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text, Lookup lookup) {

@@ -67,8 +67,9 @@ struct HostEntry {
 };
 
 // The host path of any path text the calls accept, or the error to report.
+// The host path is text: most calls only hand it to the host.
 struct HostResolution {
-    std::filesystem::path host;
+    std::string host;
     DWORD error = 0;
     HostEntry entry;
 };

@@ -19,9 +19,9 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const HostAt source = AtHost(from.native());
-    const HostAt target = AtHost(to.native());
+int Rename(const std::string& from, const std::string& to) {
+    const HostAt source = AtHost(from);
+    const HostAt target = AtHost(to);
     return renameat(source.folder, source.path, target.folder, target.path);
 }
 
