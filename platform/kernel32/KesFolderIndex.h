@@ -6,7 +6,6 @@
 // is seen once it moves the folder's modification time.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
