@@ -66,7 +66,7 @@ KesZipFileStream* KesZipFileStream::Open(const char* path) {
 }
 
 KesZipFileStream::KesZipFileStream(HANDLE file, uint64_t fileSize)
-    : handle(file), size(fileSize), hostPosition(fileSize), buffer(spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<uint8_t[]>(kMaxReadAhead)),
+    : handle(file), size(fileSize), buffer(spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<uint8_t[]>(kMaxReadAhead)),
       readAhead(kMinReadAhead) {}
 
 KesZipFileStream::~KesZipFileStream() {
@@ -110,23 +110,14 @@ bool KesZipFileStream::Fill() {
 
 bool KesZipFileStream::ReadHost(uint64_t start, uint8_t* into, uint32_t want, uint32_t& got) {
     got = 0;
-    if (hostPosition != start) {
-        LONG high = static_cast<LONG>(start >> 32);
-        const DWORD low = SetFilePointer(handle, static_cast<LONG>(start & 0xFFFFFFFFu), &high, FILE_BEGIN);
-        if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
-            failed = true;
-            hostPosition = UINT64_MAX;  // unknown: the next read seeks
-            return false;
-        }
-        hostPosition = start;
-    }
+    LONG high = static_cast<LONG>(start >> 32);
+    const DWORD low = SetFilePointer(handle, static_cast<LONG>(start & 0xFFFFFFFFu), &high, FILE_BEGIN);
     DWORD read = 0;
-    if (!ReadFile(handle, into, want, &read, nullptr)) {
+    if ((low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) ||
+        !ReadFile(handle, into, want, &read, nullptr)) {
         failed = true;
-        hostPosition = UINT64_MAX;
         return false;
     }
-    hostPosition += read;
     got = read;
     return true;
 }

@@ -49,7 +49,6 @@ private:
     HANDLE handle;
     uint64_t size;
     uint64_t position = 0;
-    uint64_t hostPosition = 0;
     std::unique_ptr<uint8_t[]> buffer;
     uint64_t bufferStart = 0;
     uint32_t bufferLength = 0;

@@ -112,24 +112,11 @@ void Remove(FolderIndex& index, const std::string& name) {
     }
 }
 
-// The folder and the name of a host path, by its last separator.
-struct Split {
-    std::string folder;
-    std::string name;
-};
-Split SplitHost(const std::string& text) {
-    const size_t slash = text.rfind('/');
-    if (slash == std::string::npos) {
-        return {{}, text};
-    }
-    return {text.substr(0, slash == 0 ? 1 : slash), text.substr(slash + 1)};
-}
-
 // After a change of this process in the folder of host: the index follows
 // the change and takes the folder's new time, or goes when it cannot.
 template <typename Change>
 void Follow(const std::string& host, Change change) {
-    const Split split = SplitHost(host);
+    const HostSplit split = SplitHost(host);
     std::lock_guard lock(gIndexMutex);
     const auto it = gIndexes.find(split.folder);
     if (it == gIndexes.end()) {
@@ -201,7 +188,7 @@ void NoteRemoved(const std::string& host) {
 }
 
 void NoteRenamed(const std::string& from, const std::string& to) {
-    const Split source = SplitHost(from);
+    const HostSplit source = SplitHost(from);
     if (source.folder != SplitHost(to).folder) {
         NoteRemoved(from);
         NoteAdded(to);

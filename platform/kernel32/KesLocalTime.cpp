@@ -14,6 +14,11 @@ bool OffsetAt(std::time_t when, long& offset) {
     return true;
 }
 
+bool HasOffset(std::time_t when, long offset) {
+    long at = 0;
+    return OffsetAt(when, at) && at == offset;
+}
+
 }  // namespace
 
 std::optional<std::time_t> HostTimeFromLocal(const std::tm& fields) {
@@ -23,15 +28,11 @@ std::optional<std::time_t> HostTimeFromLocal(const std::tm& fields) {
     std::tm asUtc = fields;
     const std::time_t utc = timegm(&asUtc);
     long offset = 0;
-    long before = 0;
-    long after = 0;
     if (utc != static_cast<std::time_t>(-1) && OffsetAt(utc, offset)) {
         // Offsets stay within a day; with no change of offset a day either
         // side, the local time names exactly one moment.
         const std::time_t when = utc - offset;
-        long at = 0;
-        if (OffsetAt(when, at) && at == offset && OffsetAt(when - kDay, before) && before == offset &&
-            OffsetAt(when + kDay, after) && after == offset) {
+        if (HasOffset(when, offset) && HasOffset(when - kDay, offset) && HasOffset(when + kDay, offset)) {
             return when;
         }
     }

@@ -89,6 +89,14 @@ bool IsHostAbsolute(std::string_view text) {
     return !text.empty() && text[0] == '/';
 }
 
+HostSplit SplitHost(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos) {
+        return {{}, host};
+    }
+    return {host.substr(0, slash == 0 ? 1 : slash), host.substr(slash + 1)};
+}
+
 namespace {
 
 // driveFolder receives the folder of a mapped drive named in the text, so
@@ -150,25 +158,27 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
     return ERROR_SUCCESS;
 }
 
-// The host text of path's first count names below the host folder base.
-std::string ExactBelow(const std::string& base, const WindowsPath& path, size_t count) {
+// A separator between folder and what follows, unless the folder ends in one.
+void AppendSeparator(std::string& folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+}
+
+// The host text of path's names below the host folder base, as spelled.
+std::string ExactBelow(const std::string& base, const WindowsPath& path) {
     std::string exact = base;
-    for (size_t i = 0; i < count; ++i) {
-        if (exact.empty() || exact.back() != '/') {
-            exact += '/';
-        }
-        AppendUtf8FromAnsi(exact, path.parts[i]);
+    for (const std::string& part : path.parts) {
+        AppendSeparator(exact);
+        AppendUtf8FromAnsi(exact, part);
     }
     return exact;
 }
 
-std::string JoinHost(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
-std::string FolderOf(const std::string& host) {
-    const size_t slash = host.rfind('/');
-    return host.substr(0, slash == 0 ? 1 : slash);
+std::string JoinHost(std::string folder, const std::string& name) {
+    AppendSeparator(folder);
+    folder += name;
+    return folder;
 }
 
 // When the path exists as spelled, every folder on the way does as well and
@@ -179,11 +189,11 @@ std::string FolderOf(const std::string& host) {
 std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry, Lookup lookup) {
     const size_t count = path.parts.size();
     if (count > 0) {
-        std::string exact = ExactBelow(base, path, count);
+        std::string exact = ExactBelow(base, path);
         if (lookup == Lookup::AsSpelled) {
             return exact;
         }
-        const std::string folder = FolderOf(exact);
+        const std::string folder = SplitHost(exact).folder;
         if (lookup == Lookup::New && HoldsIndexOf(folder)) {
             bool listed = false;
             const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);

@@ -31,6 +31,14 @@ DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsIn
 // "/..." names a host path directly.
 bool IsHostAbsolute(std::string_view text);
 
+// The folder and the name of a host path, by its last separator ("/" is the
+// folder of a name at the root).
+struct HostSplit {
+    std::string folder;
+    std::string name;
+};
+HostSplit SplitHost(const std::string& host);
+
 struct Drive {
     char letter;
     std::filesystem::path folder;

@@ -44,6 +44,16 @@ void CreateStandardFolders(const std::filesystem::path& root) {
     }
 }
 
+// The root, chosen on first use; the caller holds gMachineMutex.
+const std::filesystem::path& RootLocked() {
+    if (!gRoot) {
+        gRoot = ChooseRoot();
+        gDriveC = (*gRoot / "C").native();
+        CreateStandardFolders(*gRoot);
+    }
+    return *gRoot;
+}
+
 }  // namespace
 
 namespace {
@@ -130,14 +140,14 @@ std::optional<std::filesystem::path> DriveFolder(char drive) {
 }
 
 const std::string& DriveCFolder() {
-    machine::Root();
     std::lock_guard lock(gMachineMutex);
+    RootLocked();
     return gDriveC;
 }
 
 HostAt AtHost(const std::string& host) {
-    machine::Root();
     std::lock_guard lock(gMachineMutex);
+    RootLocked();
     const size_t length = gDriveC.size();
     if (host.size() <= length + 1 || host[length] != '/' || host.compare(0, length, gDriveC) != 0) {
         return {AT_FDCWD, host.c_str()};
@@ -167,12 +177,7 @@ namespace kes::machine {
 
 const std::filesystem::path& Root() {
     std::lock_guard lock(kernel32::gMachineMutex);
-    if (!kernel32::gRoot) {
-        kernel32::gRoot = kernel32::ChooseRoot();
-        kernel32::gDriveC = (*kernel32::gRoot / "C").native();
-        kernel32::CreateStandardFolders(*kernel32::gRoot);
-    }
-    return *kernel32::gRoot;
+    return kernel32::RootLocked();
 }
 
 void ResetForTests() {
