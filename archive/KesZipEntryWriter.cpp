@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "KesCrt.h"
@@ -72,18 +73,6 @@ DWORD AttributesAtCreation(DWORD attributes) {
     return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
-// The central directory record at the remembered place must still be the one listed.
-bool StillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place) {
-    unz64_file_pos position = place.position;
-    unz_file_info64 info{};
-    char name[0x10000];
-    return unzGoToFilePos64(zip, &position) == UNZ_OK &&
-           unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
-           std::strcmp(name, entry.name) == 0 && info.crc == place.crc &&
-           info.uncompressed_size == static_cast<uint64_t>(entry.size) &&
-           info.compressed_size == static_cast<uint64_t>(entry.compressedSize) && info.flag == place.flags;
-}
-
 // Copies the open entry into file; a KesZipStatus.
 int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
     if (!block) block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
@@ -104,28 +93,46 @@ int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
     return KesZipOk;
 }
 
+// Fills file with the entry's data: decoded ahead, or read from the archive
+// at the open entry, which is closed here (its CRC-32 compared); a KesZipStatus.
+int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const std::span<const uint8_t>* decoded) {
+    if (decoded) {
+        DWORD written = 0;
+        const auto length = static_cast<DWORD>(decoded->size());
+        const bool complete = WriteFile(file, decoded->data(), length, &written, nullptr) && written == length;
+        KesZipLetMessagesThrough();
+        return complete ? KesZipOk : KesZipErrorWrite;
+    }
+    int32_t status = CopyData(zip, file, entry);
+    const int closed = unzCloseCurrentFile(zip);
+    if (status == KesZipOk && closed == UNZ_CRCERROR) status = KesZipErrorCrc;
+    if (status == KesZipOk && closed != UNZ_OK) status = KesZipErrorData;
+    return status;
+}
+
+// The entry's data comes from decoded when it was decoded ahead, else from
+// the archive, opened here at the entry.
 int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
-                       const KesZipEntryPath& path) {
+                       const KesZipEntryPath& path, const std::span<const uint8_t>* decoded) {
     // The library would hand out the packed bytes of other methods unchecked.
     if (place.method != 0 && place.method != Z_DEFLATED) return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
-    const int opened = unzOpenCurrentFile(zip);
-    if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+    if (!decoded) {
+        const int opened = unzOpenCurrentFile(zip);
+        if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+    }
     const DWORD attributes = AttributesOf(entry);
     std::string temporary;
     const HANDLE file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary);
     if (file == INVALID_HANDLE_VALUE) {
-        unzCloseCurrentFile(zip);
+        if (!decoded) unzCloseCurrentFile(zip);
         return KesZipErrorCreate;
     }
 
-    int32_t status = CopyData(zip, file, entry);
-    const int closed = unzCloseCurrentFile(zip);
-    if (status == KesZipOk && closed == UNZ_CRCERROR) status = KesZipErrorCrc;
-    if (status == KesZipOk && closed != UNZ_OK) status = KesZipErrorData;
+    int32_t status = FillFile(zip, file, entry, decoded);
     if (status == KesZipOk && IsValidDate(entry) &&
         !KesSetHandleLocalTime(file, static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
                                static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
@@ -145,12 +152,25 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
 
 }  // namespace
 
-int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths) {
+bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place) {
+    unz64_file_pos position = place.position;
+    unz_file_info64 info{};
+    char name[0x10000];
+    return unzGoToFilePos64(zip, &position) == UNZ_OK &&
+           unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+           std::strcmp(name, entry.name) == 0 && info.crc == place.crc &&
+           info.uncompressed_size == static_cast<uint64_t>(entry.size) &&
+           info.compressed_size == static_cast<uint64_t>(entry.compressedSize) && info.flag == place.flags;
+}
+
+int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths,
+                         const std::span<const uint8_t>* decoded) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;
     if (const int32_t made = MakeFolders(path.folders); made != KesZipOk) return made;
     if (path.file.empty()) return KesZipOk;
-    if (!StillListed(zip, entry, place)) return KesZipErrorArchive;
-    return WriteFileEntry(zip, entry, place, path);
+    // Data decoded ahead was read after the same look at the record.
+    if (!decoded && !KesZipStillListed(zip, entry, place)) return KesZipErrorArchive;
+    return WriteFileEntry(zip, entry, place, path, decoded);
 }

@@ -58,6 +58,7 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     const int32_t entry = FindEntry(pListing, name);
     if (entry < 0) return false;
     pListing->marks[entry] = 1;
+    ExpectEntry(pListing, strFollowingName.GetLength() > 0 ? FindEntry(pListing, strFollowingName) : -1);
     iLastResult = ExtractMarked(pListing, stripPaths);
     // An archive found changed or damaged is read afresh for the next entry.
     if (iLastResult == KesZipErrorArchive) ReleaseListing();

@@ -19,6 +19,10 @@ public:
     // or its extraction failed.
     bool ExtractEntry(const char* name, const char* directory, bool stripPaths);
 
+    // Names the entry likely asked for after the next ExtractEntry (null:
+    // none known), so that its data may be decoded while that one is written.
+    void SetFollowingEntry(const char* name) { strFollowingName = name ? name : ""; }
+
     // Sets the mark of every record before the terminator.
     static void SetAllMarks(KesZipListing* listing, bool mark);
 
@@ -30,4 +34,5 @@ private:
 
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;
+    KesString strFollowingName;
 };

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KesKernel32.h"
 #include "KesZipCatalog.h"
+#include "KesZipEntryAhead.h"
 #include "KesZipEntryWriter.h"
 #include "KesZipFileStream.h"
 
@@ -20,6 +22,8 @@ struct KesZipArchive {
     std::vector<int16_t> marks;
     KesZipListing listing{};
     std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed;  // the file as it was when listed
+    std::unique_ptr<KesZipEntryAhead> ahead;          // started by the first extraction
+    int32_t expected = -1;                            // see ExpectEntry
 
     ~KesZipArchive() {
         if (zip) unzClose(zip);
@@ -44,6 +48,16 @@ int32_t NextMark(const int16_t* marks, int32_t from, int32_t count) {
 }
 
 thread_local std::shared_ptr<const KesZipCatalog> lastCatalog;
+
+// Starts decoding the entry most likely taken after the current one: the
+// next marked one, else the one the caller expects to ask for next.
+void DecodeNextAhead(KesZipArchive& archive, int32_t nextMarked) {
+    const int32_t expected = std::exchange(archive.expected, -1);
+    const int32_t next = nextMarked < archive.catalog->Count() ? nextMarked : expected;
+    if (!KesZipEntryAhead::Suits(*archive.catalog, next)) return;
+    if (!archive.ahead) archive.ahead = std::make_unique<KesZipEntryAhead>(archive.catalog);
+    archive.ahead->Start(next);
+}
 
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileDataOf(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -166,21 +180,26 @@ int32_t FindEntry(const KesZipListing* listing, const char* name) {
 }
 
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
-    const KesZipArchive& archive = *listing->archive;
+    KesZipArchive& archive = *listing->archive;
     const int32_t count = archive.catalog->Count();
     const int16_t* const marks = listing->marks;
-    for (int32_t i = 0; i < count; ++i) {
-        i = NextMark(marks, i, count);
-        if (i == count) break;
-        if (listing->entries[i].encrypted) continue;
-        const int32_t status =
-            KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i), stripPaths);
-        // The archive changed under a kept listing: the next listing reads it afresh.
-        if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
-        if (status != KesZipOk) return status;
+    for (int32_t i = NextMark(marks, 0, count); i < count;) {
+        const int32_t next = NextMark(marks, i + 1, count);
+        if (!listing->entries[i].encrypted) {
+            const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
+            DecodeNextAhead(archive, next);
+            const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i),
+                                                    stripPaths, decoded ? &*decoded : nullptr);
+            // The archive changed under a kept listing: the next listing reads it afresh.
+            if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
+            if (status != KesZipOk) return status;
+        }
+        i = next;
     }
     return KesZipOk;
 }
+
+void ExpectEntry(KesZipListing* listing, int32_t index) { listing->archive->expected = index; }
 
 void FreeListing(KesZipListing* listing) {
     if (listing) delete listing->archive;

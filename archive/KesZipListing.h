@@ -60,4 +60,8 @@ int32_t FindEntry(const KesZipListing* listing, const char* name);
 // stripPaths, without the entry's directory part). Stops at the first failure.
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 
+// Names the entry the caller expects to extract after the marked ones (-1:
+// none), so that its data may be decoded while they are written.
+void ExpectEntry(KesZipListing* listing, int32_t index);
+
 void FreeListing(KesZipListing* listing);

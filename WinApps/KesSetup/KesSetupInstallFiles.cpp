@@ -39,8 +39,11 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     uint64_t accumulated = 0;
     int registeredFiles = 0;
 
-    for (const KesSetupFile* file : files) {
+    for (auto at = files.begin(); at != files.end();) {
+        const KesSetupFile* file = *at;
         const char* name = file->strName;
+        // The next file's data is decoded while this one is written.
+        extractor.SetFollowingEntry(++at != files.end() ? static_cast<const char*>((*at)->strName) : nullptr);
         KesString text;
         text.FormatText(6, name);
         progress->SetText(text);

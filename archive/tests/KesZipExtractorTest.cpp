@@ -105,7 +105,8 @@ TEST_F(ZipExtractorTest, PassesOverAnEncryptedEntry) {
 }
 
 // Every damaged or hostile entry fails with its status, leaves the good file
-// of that name as it was, and leaves nothing else behind.
+// of that name as it was, and leaves nothing else behind: read directly, and
+// when it was named as the following entry and so decoded ahead.
 TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
     const std::string big(300 * 1024, 'x');
     struct Case {
@@ -121,15 +122,66 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
          KesZipErrorData},
         {"unsupported method", {.name = "keep.dat", .data = "abc", .method = 12}, KesZipErrorData},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
-        UseArchive({c.entry});
-        EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
-        EXPECT_EQ(extractor.iLastResult, c.status);
-        EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
-        EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
+    for (const bool ahead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : ""));
+            KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
+            UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
+            if (ahead) {
+                extractor.SetFollowingEntry("keep.dat");
+                ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+            }
+            EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
+            EXPECT_EQ(extractor.iLastResult, c.status);
+            EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
+            EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
+        }
     }
+}
+
+// With the following entry named (rightly or not), entries taken in any
+// order, of every kind and size, come out whole.
+TEST_F(ZipExtractorTest, EntriesComeOutWholeWhateverEntryIsNamedToFollow) {
+    std::vector<KesZipTestEntry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::string(i * 100, char('a' + i)),
+                           .deflate = i % 3 != 0});
+    entries.push_back({.name = "large.dat", .data = std::string(1024 * 1024 + 1, 'L')});  // past the ahead limit
+    entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});      // at it
+    entries.push_back({.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1});
+    entries.push_back({.name = "folder/", .data = ""});
+    UseArchive(entries);
+    const std::vector<int> order = {5, 12, 0, 15, 13, 11, 14, 3, 4, 10, 2, 9, 1, 8, 7, 6};
+    for (const bool misleading : {false, true}) {
+        for (size_t at = 0; at < order.size(); ++at) {
+            const KesZipTestEntry& entry = entries[order[at]];
+            SCOPED_TRACE(entry.name + (misleading ? ", another named to follow" : ""));
+            const size_t following = misleading ? (at + 3) % order.size() : at + 1;
+            extractor.SetFollowingEntry(following < order.size() ? entries[order[following]].name.c_str() : nullptr);
+            const std::string folder = misleading ? "C:\\Second" : "C:\\First";
+            ASSERT_TRUE(extractor.ExtractEntry(entry.name.c_str(), folder.c_str(), false));
+            if (entry.name == "secret.dat" || entry.name == "folder/") continue;
+            EXPECT_EQ(Read((folder + "\\" + entry.name).c_str()), entry.data);
+        }
+    }
+}
+
+// An entry decoded ahead is dropped when the archive is put back with other
+// content of the same size and time before that entry is asked for.
+TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
+    UseArchive({{.name = "a.txt", .data = "one"}, {.name = "b.txt", .data = "bee"}});
+    extractor.SetFollowingEntry("b.txt");
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    const fs::path archive = Host("C:\\WINDOWS\\TEMP") / "KST1.tmp";
+    const fs::path replacement = Host("C:\\WINDOWS\\TEMP") / "new.tmp";
+    KesWriteHostFile(replacement, KesBuildZip({{.name = "a.txt", .data = "one"}, {.name = "b.txt", .data = "BEE"}}));
+    ASSERT_EQ(fs::file_size(replacement), fs::file_size(archive));
+    fs::last_write_time(replacement, fs::last_write_time(archive));
+    fs::rename(replacement, archive);
+
+    extractor.SetFollowingEntry(nullptr);
+    ASSERT_TRUE(extractor.ExtractEntry("b.txt", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\b.txt"), "BEE");
 }
 
 TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTarget) {
