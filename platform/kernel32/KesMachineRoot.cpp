@@ -181,14 +181,18 @@ const std::filesystem::path& Root() {
 }
 
 void ResetForTests() {
-    std::lock_guard lock(kernel32::gMachineMutex);
-    kernel32::gRoot.reset();
-    kernel32::gDriveC.clear();
-    if (kernel32::gDriveCFolder >= 0) {
-        close(kernel32::gDriveCFolder);
-        kernel32::gDriveCFolder = -1;
+    {
+        std::lock_guard lock(kernel32::gMachineMutex);
+        kernel32::gRoot.reset();
+        kernel32::gDriveC.clear();
+        if (kernel32::gDriveCFolder >= 0) {
+            close(kernel32::gDriveCFolder);
+            kernel32::gDriveCFolder = -1;
+        }
+        kernel32::gCurrentDirectory = kernel32::WindowsPath{};
     }
-    kernel32::gCurrentDirectory = kernel32::WindowsPath{};
+    // Not under the machine's lock: the folder index takes its own lock first
+    // and the machine's inside it.
     kernel32::ForgetFolderIndexes();
 }
 
