@@ -23,9 +23,6 @@ bool IsCurrentDirectory(const char* directory) {
 // Creates every missing level of the directory (the caller may name a new
 // folder several levels below an existing one) and enters it.
 bool EnterDirectory(const char* directory) {
-    // Entry after entry goes to the same folder: being there is enough, as
-    // long as it was not taken away meanwhile.
-    if (IsCurrentDirectory(directory) && IsDirectory(directory)) return true;
     const std::string path = directory;
     for (size_t at = 0; (at = path.find_first_of("\\/", at + 1)) != std::string::npos;) {
         const std::string level = path.substr(0, at);
@@ -52,8 +49,18 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
         pListing = ListArchive(strArchivePath, &count, &status);
         if (!pListing) return false;
     }
-    // Extracting relative to some other directory would put the file in the wrong place.
-    if (!EnterDirectory(directory)) return false;
+    // Extracting relative to some other directory would put the file in the
+    // wrong place. Entry after entry goes to the same folder: being there is
+    // enough, and the folder is looked at again only when the entry failed.
+    const bool wasThere = IsCurrentDirectory(directory);
+    if (!wasThere && !EnterDirectory(directory)) return false;
+    const bool extracted = ExtractHere(name, stripPaths);
+    if (extracted || !wasThere || IsDirectory(directory)) return extracted;
+    // The folder was taken away since the last entry: made again, the entry is tried once more.
+    return EnterDirectory(directory) && pListing && ExtractHere(name, stripPaths);
+}
+
+bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
     SetAllMarks(pListing, false);
     const int32_t entry = FindEntry(pListing, name);
     if (entry < 0) return false;

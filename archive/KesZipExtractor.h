@@ -31,6 +31,8 @@ public:
 
 private:
     void ReleaseListing();
+    // Extracts the named entry of the current listing into the current directory.
+    bool ExtractHere(const char* name, bool stripPaths);
 
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;

@@ -97,6 +97,24 @@ TEST_F(ZipExtractorTest, MissingArchiveMissingEntryEmptyArchive) {
     EXPECT_TRUE(Names("C:\\Made").empty());
 }
 
+// The target folder is entered once; taken away between two entries, it is
+// made again for the next one, whether that one is there or not.
+TEST_F(ZipExtractorTest, MakesTheFolderAgainWhenItWasTakenAwayBetweenEntries) {
+    UseArchive({{.name = "a.txt", .data = "a"}, {.name = "sub/b.txt", .data = "b"}, {.name = "c.txt", .data = "c"}});
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target\\Inner", false));
+    for (const char* name : {"sub/b.txt", "c.txt"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Host("C:\\Target"));
+        ASSERT_TRUE(extractor.ExtractEntry(name, "C:\\Target\\Inner", false));
+        EXPECT_EQ(extractor.iLastResult, 0);
+    }
+    EXPECT_EQ(Read("C:\\Target\\Inner\\c.txt"), "c");
+    fs::remove_all(Host("C:\\Target"));
+    EXPECT_FALSE(extractor.ExtractEntry("missing.txt", "C:\\Target\\Inner", false));
+    EXPECT_TRUE(fs::is_directory(Host("C:\\Target\\Inner")));
+    EXPECT_EQ(CurrentDirectory(), "C:\\Target\\Inner");
+}
+
 TEST_F(ZipExtractorTest, PassesOverAnEncryptedEntry) {
     UseArchive({{.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1}});
     EXPECT_TRUE(extractor.ExtractEntry("secret.dat", "C:\\Target", false));
