@@ -10,6 +10,7 @@
 
 #include "KesMachine.h"
 #include "KesRegistryNames.h"
+#include "KesSqliteJoinedWrites.h"
 #include "KesSqliteStatement.h"
 
 namespace kes::registry {
@@ -105,7 +106,7 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     sqlite3* connection = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
-    const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+    const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, JoinedWritesVfs());
     std::unique_ptr<RegistryStore> connecting(new RegistryStore(connection));
     if (opened != SQLITE_OK)
         return (opened & 0xFF) == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : ResultFromSqlite(opened);

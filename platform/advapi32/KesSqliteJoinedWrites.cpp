@@ -1,0 +1,249 @@
+#include "KesSqliteJoinedWrites.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace kes::registry {
+namespace {
+
+constexpr const char* kName = "kes-joined-writes";
+// A frame header is 24 bytes; a log restarting writes its own 32-byte header
+// right before the first frame's.
+constexpr int kHeldMax = 64;
+
+struct JoinedFile {
+    sqlite3_file base;   // our methods
+    sqlite3_file* real;  // the default VFS's file, in the same allocation after this
+    bool log = false;    // a write-ahead log: its small writes are held
+    sqlite3_int64 heldOffset = 0;
+    int heldLength = 0;
+    unsigned char held[kHeldMax];
+    std::vector<unsigned char> joined;
+};
+
+constexpr size_t kRealOffset = (sizeof(JoinedFile) + 7) & ~size_t{7};
+
+sqlite3_vfs* Real(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+JoinedFile& Joined(sqlite3_file* file) { return *reinterpret_cast<JoinedFile*>(file); }
+sqlite3_file* RealFile(sqlite3_file* file) { return Joined(file).real; }
+const sqlite3_io_methods& RealMethods(sqlite3_file* file) { return *RealFile(file)->pMethods; }
+
+// Writes what is held back; every call but the next write in order comes here first.
+int Flush(sqlite3_file* file) {
+    JoinedFile& joined = Joined(file);
+    if (joined.heldLength == 0) return SQLITE_OK;
+    const int length = joined.heldLength;
+    joined.heldLength = 0;
+    return RealMethods(file).xWrite(joined.real, joined.held, length, joined.heldOffset);
+}
+
+int Close(sqlite3_file* file) {
+    const int flushed = Flush(file);
+    const int closed = RealMethods(file).xClose(RealFile(file));
+    Joined(file).~JoinedFile();
+    return flushed != SQLITE_OK ? flushed : closed;
+}
+
+int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xRead(RealFile(file), out, amount, offset);
+}
+
+int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    JoinedFile& joined = Joined(file);
+    const bool follows = joined.heldLength > 0 && offset == joined.heldOffset + joined.heldLength;
+    if (joined.log && follows && joined.heldLength + amount <= kHeldMax) {
+        std::memcpy(joined.held + joined.heldLength, data, static_cast<size_t>(amount));
+        joined.heldLength += amount;
+        return SQLITE_OK;
+    }
+    if (follows) {
+        const int length = joined.heldLength;
+        joined.heldLength = 0;
+        joined.joined.resize(static_cast<size_t>(length + amount));
+        std::memcpy(joined.joined.data(), joined.held, static_cast<size_t>(length));
+        std::memcpy(joined.joined.data() + length, data, static_cast<size_t>(amount));
+        return RealMethods(file).xWrite(joined.real, joined.joined.data(), length + amount, joined.heldOffset);
+    }
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    if (joined.log && amount <= kHeldMax) {
+        std::memcpy(joined.held, data, static_cast<size_t>(amount));
+        joined.heldOffset = offset;
+        joined.heldLength = amount;
+        return SQLITE_OK;
+    }
+    return RealMethods(file).xWrite(joined.real, data, amount, offset);
+}
+
+int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xTruncate(RealFile(file), size);
+}
+
+int Sync(sqlite3_file* file, int flags) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xSync(RealFile(file), flags);
+}
+
+int FileSize(sqlite3_file* file, sqlite3_int64* size) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xFileSize(RealFile(file), size);
+}
+
+int Lock(sqlite3_file* file, int level) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xLock(RealFile(file), level);
+}
+
+int Unlock(sqlite3_file* file, int level) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xUnlock(RealFile(file), level);
+}
+
+int CheckReservedLock(sqlite3_file* file, int* reserved) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xCheckReservedLock(RealFile(file), reserved);
+}
+
+int FileControl(sqlite3_file* file, int operation, void* argument) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xFileControl(RealFile(file), operation, argument);
+}
+
+int SectorSize(sqlite3_file* file) { return RealMethods(file).xSectorSize(RealFile(file)); }
+
+int DeviceCharacteristics(sqlite3_file* file) { return RealMethods(file).xDeviceCharacteristics(RealFile(file)); }
+
+int ShmMap(sqlite3_file* file, int page, int pageSize, int extend, void volatile** mapped) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xShmMap(RealFile(file), page, pageSize, extend, mapped);
+}
+
+int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xShmLock(RealFile(file), offset, count, flags);
+}
+
+void ShmBarrier(sqlite3_file* file) {
+    Flush(file);
+    RealMethods(file).xShmBarrier(RealFile(file));
+}
+
+int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xShmUnmap(RealFile(file), deleteFlag);
+}
+
+int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** mapped) {
+    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    return RealMethods(file).xFetch(RealFile(file), offset, amount, mapped);
+}
+
+int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* mapped) {
+    return RealMethods(file).xUnfetch(RealFile(file), offset, mapped);
+}
+
+// Our methods in each version a file of the default VFS may have, so that
+// SQLite asks ours for no more than the real file can do.
+const sqlite3_io_methods* MethodsOfVersion(int version) {
+    static const auto table = [] {
+        static sqlite3_io_methods methods[3];
+        for (int at = 0; at < 3; ++at) {
+            methods[at] = {at + 1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
+                           FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap,
+                           Fetch, Unfetch};
+        }
+        return methods;
+    }();
+    return version >= 1 && version <= 3 ? &table[version - 1] : nullptr;
+}
+
+int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* joined = new (file) JoinedFile;
+    joined->base.pMethods = nullptr;
+    joined->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
+    joined->log = (flags & SQLITE_OPEN_WAL) != 0;
+    const int opened = Real(vfs)->xOpen(Real(vfs), name, joined->real, flags, outFlags);
+    const sqlite3_io_methods* methods =
+        joined->real->pMethods ? MethodsOfVersion(joined->real->pMethods->iVersion) : nullptr;
+    if (!methods) {
+        if (joined->real->pMethods) joined->real->pMethods->xClose(joined->real);
+        joined->~JoinedFile();
+        file->pMethods = nullptr;
+        return opened != SQLITE_OK ? opened : SQLITE_CANTOPEN;
+    }
+    joined->base.pMethods = methods;
+    return opened;
+}
+
+int Delete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
+    return Real(vfs)->xDelete(Real(vfs), name, syncDirectory);
+}
+
+int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+    return Real(vfs)->xAccess(Real(vfs), name, flags, result);
+}
+
+int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+    return Real(vfs)->xFullPathname(Real(vfs), name, size, out);
+}
+
+void* DlOpen(sqlite3_vfs* vfs, const char* name) { return Real(vfs)->xDlOpen(Real(vfs), name); }
+
+void DlError(sqlite3_vfs* vfs, int size, char* message) { Real(vfs)->xDlError(Real(vfs), size, message); }
+
+void (*DlSym(sqlite3_vfs* vfs, void* library, const char* symbol))(void) {
+    return Real(vfs)->xDlSym(Real(vfs), library, symbol);
+}
+
+void DlClose(sqlite3_vfs* vfs, void* library) { Real(vfs)->xDlClose(Real(vfs), library); }
+
+int Randomness(sqlite3_vfs* vfs, int size, char* out) { return Real(vfs)->xRandomness(Real(vfs), size, out); }
+
+int Sleep(sqlite3_vfs* vfs, int microseconds) { return Real(vfs)->xSleep(Real(vfs), microseconds); }
+
+int CurrentTime(sqlite3_vfs* vfs, double* now) { return Real(vfs)->xCurrentTime(Real(vfs), now); }
+
+int GetLastError(sqlite3_vfs* vfs, int size, char* message) {
+    return Real(vfs)->xGetLastError ? Real(vfs)->xGetLastError(Real(vfs), size, message) : 0;
+}
+
+int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
+    return Real(vfs)->xCurrentTimeInt64(Real(vfs), now);
+}
+
+}  // namespace
+
+const char* JoinedWritesVfs() {
+    static const char* const name = [] () -> const char* {
+        sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+        if (!real || real->iVersion < 2 || !real->xCurrentTimeInt64) return nullptr;
+        static sqlite3_vfs vfs{};
+        vfs.iVersion = 2;
+        vfs.szOsFile = static_cast<int>(kRealOffset) + real->szOsFile;
+        vfs.mxPathname = real->mxPathname;
+        vfs.zName = kName;
+        vfs.pAppData = real;
+        vfs.xOpen = Open;
+        vfs.xDelete = Delete;
+        vfs.xAccess = Access;
+        vfs.xFullPathname = FullPathname;
+        vfs.xDlOpen = DlOpen;
+        vfs.xDlError = DlError;
+        vfs.xDlSym = DlSym;
+        vfs.xDlClose = DlClose;
+        vfs.xRandomness = Randomness;
+        vfs.xSleep = Sleep;
+        vfs.xCurrentTime = CurrentTime;
+        vfs.xGetLastError = GetLastError;
+        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? kName : nullptr;
+    }();
+    return name;
+}
+
+}  // namespace kes::registry
