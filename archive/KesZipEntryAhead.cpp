@@ -1,6 +1,5 @@
 #include "KesZipEntryAhead.h"
 
-#include <algorithm>
 #include <utility>
 #include <zlib.h>
 
@@ -29,43 +28,82 @@ bool KesZipEntryAhead::Suits(const KesZipCatalog& catalog, int32_t index) {
            (method == 0 || method == Z_DEFLATED);
 }
 
-void KesZipEntryAhead::Start(int32_t index) {
+void KesZipEntryAhead::Plan(std::vector<int32_t> order) {
     {
         const std::lock_guard lock(mutex);
-        wanted = index;
+        DropPlan();
+        plan = std::move(order);
     }
     requested.notify_one();
 }
 
+void KesZipEntryAhead::DropPlan() {
+    plan.clear();
+    begun = 0;
+    ++generation;
+    ready.clear();
+    readyBytes = 0;
+}
+
+bool KesZipEntryAhead::MayBegin() const {
+    if (stopping || begun >= plan.size()) return false;
+    if (ready.empty()) return true;
+    const int32_t next = plan[begun];
+    const int64_t size = Suits(*catalog, next) ? catalog->Entries()[next].size : 0;
+    return ready.size() < kMaxEntries && readyBytes + size <= kMaxBytes;
+}
+
 std::optional<std::span<const uint8_t>> KesZipEntryAhead::Take(int32_t index) {
     std::unique_lock lock(mutex);
-    // Not begun yet: reading it here is sooner than waiting for the thread.
-    if (wanted == index) wanted = -1;
-    finished.wait(lock, [&] { return decoding != index; });
-    if (decoded != index) return std::nullopt;
-    decoded = -1;
-    std::swap(done, handed);
-    return std::span<const uint8_t>(handed.bytes.get(), handed.length);
+    if (ready.empty() && decoding == index) finished.wait(lock, [&] { return decoding != index; });
+    if (ready.empty()) {
+        // Not begun yet: reading it here is sooner than waiting for the thread.
+        if (begun < plan.size() && plan[begun] == index && decoding < 0) {
+            ++begun;
+            return std::nullopt;
+        }
+        DropPlan();
+        return std::nullopt;
+    }
+    if (ready.front().index != index) {
+        DropPlan();
+        return std::nullopt;
+    }
+    handed = std::move(ready.front());
+    ready.pop_front();
+    readyBytes -= static_cast<int64_t>(handed.length);
+    // Woken when half the room is free again, not for every entry taken.
+    const bool wake = ready.size() <= kMaxEntries / 2 && readyBytes <= kMaxBytes / 2 && MayBegin();
+    lock.unlock();
+    if (wake) requested.notify_one();
+    if (!handed.checked) return std::nullopt;
+    return std::span<const uint8_t>(handed.data.get(), handed.length);
 }
 
 void KesZipEntryAhead::Run() {
     std::unique_lock lock(mutex);
     for (;;) {
-        requested.wait(lock, [&] { return stopping || wanted >= 0; });
+        requested.wait(lock, [&] { return stopping || MayBegin(); });
         if (stopping) return;
-        const int32_t index = std::exchange(wanted, -1);
-        decoding = index;
-        lock.unlock();
-        const bool checked = Decode(index, working);
-        lock.lock();
-        decoding = -1;
-        decoded = checked ? index : -1;
-        if (checked) std::swap(working, done);
+        Slot slot;
+        slot.index = plan[begun++];
+        const uint64_t planned = generation;
+        if (Suits(*catalog, slot.index)) {
+            decoding = slot.index;
+            lock.unlock();
+            slot.checked = Decode(slot.index, slot);
+            lock.lock();
+            decoding = -1;
+        }
+        if (generation == planned) {
+            readyBytes += static_cast<int64_t>(slot.length);
+            ready.push_back(std::move(slot));
+        }
         finished.notify_one();
     }
 }
 
-bool KesZipEntryAhead::Decode(int32_t index, Buffer& into) {
+bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
     const KesZipIdentity& identity = catalog->Identity();
     if (!zip && !openFailed) {
         KesZipFileStream* stream = nullptr;
@@ -84,16 +122,12 @@ bool KesZipEntryAhead::Decode(int32_t index, Buffer& into) {
     const KesZipEntry& entry = catalog->Entries()[index];
     if (!KesZipStillListed(zip, entry, catalog->Place(index)) || unzOpenCurrentFile(zip) != UNZ_OK) return false;
     const auto size = static_cast<size_t>(entry.size);
-    if (into.capacity < size) {
-        into.bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
-        into.capacity = size;
-    }
-    into.length = 0;
-    while (into.length < size) {
-        const int got = unzReadCurrentFile(zip, into.bytes.get() + into.length, static_cast<unsigned>(size - into.length));
+    slot.data = std::make_unique_for_overwrite<uint8_t[]>(size);
+    while (slot.length < size) {
+        const int got = unzReadCurrentFile(zip, slot.data.get() + slot.length, static_cast<unsigned>(size - slot.length));
         if (got <= 0) break;
-        into.length += static_cast<size_t>(got);
+        slot.length += static_cast<size_t>(got);
     }
     // The checksum is compared only once the whole entry was read.
-    return unzCloseCurrentFile(zip) == UNZ_OK && into.length == size;
+    return unzCloseCurrentFile(zip) == UNZ_OK && slot.length == size;
 }

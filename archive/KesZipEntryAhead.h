@@ -1,21 +1,24 @@
-// Decodes the entry most likely asked for next on a thread of its own, over
-// its own handle on the archive, while the caller writes the current one: for
-// an archive of many small files, inflating one and writing another need not
-// take turns. What the caller gets has passed every check a direct read makes
-// (method, size, CRC-32, the directory record still the one listed); anything
-// else is left for the caller to read itself, so that failures are found and
-// reported exactly as without this.
+// Decodes the entries the caller plans to take, in its order, on a thread of
+// their own and over their own handle on the archive, while the caller writes
+// earlier ones: for an archive of many small files, inflating and writing need
+// not take turns. The thread runs several entries ahead and is woken only when
+// half of them were taken, not once per entry. What the caller gets has passed
+// every check a direct read makes (method, size, CRC-32, the directory record
+// still the one listed); anything else is left to the caller to read itself,
+// so that failures are found and reported exactly as without this.
 #pragma once
 
 #include <minizip/unzip.h>
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 class KesZipCatalog;
 
@@ -23,6 +26,9 @@ class KesZipEntryAhead {
 public:
     // Larger entries are written while they are read, as ever.
     static constexpr int64_t kLimit = 1024 * 1024;
+    // How far ahead the thread may run, in entries and in decoded bytes.
+    static constexpr size_t kMaxEntries = 16;
+    static constexpr int64_t kMaxBytes = 2 * kLimit;
 
     explicit KesZipEntryAhead(std::shared_ptr<const KesZipCatalog> catalog);
     ~KesZipEntryAhead();
@@ -32,23 +38,28 @@ public:
     // True when the entry at index holds data that may be decoded ahead.
     static bool Suits(const KesZipCatalog& catalog, int32_t index);
 
-    // Begins decoding the entry at index; a request not yet begun is dropped.
-    void Start(int32_t index);
+    // The indexes of the entries the caller will take next, in order; replaces
+    // the plan before.
+    void Plan(std::vector<int32_t> order);
 
     // The entry's checked data when it was decoded ahead, waiting while it is
-    // being decoded; valid until the next Take. Nothing otherwise.
+    // being decoded; valid until the next Take. Nothing otherwise. An entry
+    // other than the next planned one ends the plan.
     std::optional<std::span<const uint8_t>> Take(int32_t index);
 
 private:
-    // Bytes of one entry; grown, never shrunk, so that it is allocated once.
-    struct Buffer {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t capacity = 0;
+    struct Slot {
+        int32_t index = -1;
+        std::unique_ptr<uint8_t[]> data;
         size_t length = 0;
+        bool checked = false;  // decoded and passed every check
     };
 
     void Run();
-    bool Decode(int32_t index, Buffer& into);
+    bool Decode(int32_t index, Slot& slot);
+    // Whether the thread may begin the next planned entry; under the lock.
+    bool MayBegin() const;
+    void DropPlan();  // under the lock
 
     const std::shared_ptr<const KesZipCatalog> catalog;
     unzFile zip = nullptr;  // the decoding thread's own, opened on its first entry
@@ -57,13 +68,14 @@ private:
     std::mutex mutex;
     std::condition_variable requested;  // to the decoding thread
     std::condition_variable finished;   // to a Take waiting for its entry
-    int32_t wanted = -1;                // requested, not yet begun
-    int32_t decoding = -1;              // being decoded
-    int32_t decoded = -1;               // checked, its data in done
+    std::vector<int32_t> plan;
+    size_t begun = 0;         // planned entries the thread took up (or the caller read itself)
+    uint64_t generation = 0;  // counts plans, so that a decoding for an ended one is thrown away
+    std::deque<Slot> ready;   // in planned order
+    int64_t readyBytes = 0;
+    int32_t decoding = -1;
     bool stopping = false;
-    Buffer working;  // the decoding thread's
-    Buffer done;
-    Buffer handed;  // the caller's since its Take
+    Slot handed;  // the caller's since its Take
 
     std::thread thread;  // last: started once everything above is in place
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "KesCrt.h"
 #include "KesKernel32.h"
@@ -48,6 +49,7 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
         int32_t status = 0;
         pListing = ListArchive(strArchivePath, &count, &status);
         if (!pListing) return false;
+        PlanListing();
     }
     // Extracting relative to some other directory would put the file in the
     // wrong place. Entry after entry goes to the same folder: being there is
@@ -65,11 +67,29 @@ bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
     const int32_t entry = FindEntry(pListing, name);
     if (entry < 0) return false;
     pListing->marks[entry] = 1;
-    ExpectEntry(pListing, strFollowingName.GetLength() > 0 ? FindEntry(pListing, strFollowingName) : -1);
+    if (expectedAt < expectedNames.size() && expectedNames[expectedAt] == name)
+        ++expectedAt;
+    else
+        expectedNames.clear();
     iLastResult = ExtractMarked(pListing, stripPaths);
     // An archive found changed or damaged is read afresh for the next entry.
     if (iLastResult == KesZipErrorArchive) ReleaseListing();
     return iLastResult >= 0;
+}
+
+void KesZipExtractor::ExpectEntries(std::vector<std::string> names) {
+    expectedNames = std::move(names);
+    expectedAt = 0;
+    if (pListing) PlanListing();
+}
+
+void KesZipExtractor::PlanListing() {
+    if (expectedAt >= expectedNames.size()) return;
+    std::vector<int32_t> order;
+    order.reserve(expectedNames.size() - expectedAt);
+    for (size_t k = expectedAt; k < expectedNames.size(); ++k)
+        order.push_back(FindEntry(pListing, expectedNames[k].c_str()));
+    ::ExpectEntries(pListing, order.data(), static_cast<int32_t>(order.size()));
 }
 
 void KesZipExtractor::SetAllMarks(KesZipListing* listing, bool mark) {

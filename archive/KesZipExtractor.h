@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "KesString.h"
 #include "KesZipListing.h"
@@ -19,9 +21,10 @@ public:
     // or its extraction failed.
     bool ExtractEntry(const char* name, const char* directory, bool stripPaths);
 
-    // Names the entry likely asked for after the next ExtractEntry (null:
-    // none known), so that its data may be decoded while that one is written.
-    void SetFollowingEntry(const char* name) { strFollowingName = name ? name : ""; }
+    // The names of the entries the caller will ask for from now on, in order,
+    // so that their data may be decoded while earlier ones are written. Asking
+    // for another entry ends the plan.
+    void ExpectEntries(std::vector<std::string> names);
 
     // Sets the mark of every record before the terminator.
     static void SetAllMarks(KesZipListing* listing, bool mark);
@@ -36,5 +39,9 @@ private:
 
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;
-    KesString strFollowingName;
+    // Keeps the archive's decoding ahead to the caller's order.
+    void PlanListing();
+
+    std::vector<std::string> expectedNames;
+    size_t expectedAt = 0;  // names taken so far
 };

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "KesKernel32.h"
@@ -22,8 +21,8 @@ struct KesZipArchive {
     std::vector<int16_t> marks;
     KesZipListing listing{};
     std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed;  // the file as it was when listed
-    std::unique_ptr<KesZipEntryAhead> ahead;          // started by the first extraction
-    int32_t expected = -1;                            // see ExpectEntry
+    std::unique_ptr<KesZipEntryAhead> ahead;          // started by the first plan
+    bool callerPlanned = false;                       // see ExpectEntries
 
     ~KesZipArchive() {
         if (zip) unzClose(zip);
@@ -49,14 +48,18 @@ int32_t NextMark(const int16_t* marks, int32_t from, int32_t count) {
 
 thread_local std::shared_ptr<const KesZipCatalog> lastCatalog;
 
-// Starts decoding the entry most likely taken after the current one: the
-// next marked one, else the one the caller expects to ask for next.
-void DecodeNextAhead(KesZipArchive& archive, int32_t nextMarked) {
-    const int32_t expected = std::exchange(archive.expected, -1);
-    const int32_t next = nextMarked < archive.catalog->Count() ? nextMarked : expected;
-    if (!KesZipEntryAhead::Suits(*archive.catalog, next)) return;
+// Decodes the entries of order ahead of their turn; encrypted ones, passed
+// over without a look, are left out.
+void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
+    std::vector<int32_t> plan;
+    plan.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t index = order[k];
+        if (index >= 0 && index < archive.catalog->Count() && !archive.catalog->Entries()[index].encrypted)
+            plan.push_back(index);
+    }
     if (!archive.ahead) archive.ahead = std::make_unique<KesZipEntryAhead>(archive.catalog);
-    archive.ahead->Start(next);
+    archive.ahead->Plan(std::move(plan));
 }
 
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileDataOf(const char* path) {
@@ -183,23 +186,28 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     KesZipArchive& archive = *listing->archive;
     const int32_t count = archive.catalog->Count();
     const int16_t* const marks = listing->marks;
-    for (int32_t i = NextMark(marks, 0, count); i < count;) {
-        const int32_t next = NextMark(marks, i + 1, count);
-        if (!listing->entries[i].encrypted) {
-            const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
-            DecodeNextAhead(archive, next);
-            const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i),
-                                                    stripPaths, decoded ? &*decoded : nullptr);
-            // The archive changed under a kept listing: the next listing reads it afresh.
-            if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
-            if (status != KesZipOk) return status;
-        }
-        i = next;
+    if (!archive.callerPlanned) {
+        // Without the caller's plan, entries marked together are decoded ahead.
+        std::vector<int32_t> marked;
+        for (int32_t i = NextMark(marks, 0, count); i < count; i = NextMark(marks, i + 1, count)) marked.push_back(i);
+        if (marked.size() > 1) PlanAhead(archive, marked.data(), static_cast<int32_t>(marked.size()));
+    }
+    for (int32_t i = NextMark(marks, 0, count); i < count; i = NextMark(marks, i + 1, count)) {
+        if (listing->entries[i].encrypted) continue;
+        const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
+        const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i),
+                                                stripPaths, decoded ? &*decoded : nullptr);
+        // The archive changed under a kept listing: the next listing reads it afresh.
+        if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
+        if (status != KesZipOk) return status;
     }
     return KesZipOk;
 }
 
-void ExpectEntry(KesZipListing* listing, int32_t index) { listing->archive->expected = index; }
+void ExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) {
+    listing->archive->callerPlanned = true;
+    PlanAhead(*listing->archive, order, count);
+}
 
 void FreeListing(KesZipListing* listing) {
     if (listing) delete listing->archive;

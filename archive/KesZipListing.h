@@ -60,8 +60,10 @@ int32_t FindEntry(const KesZipListing* listing, const char* name);
 // stripPaths, without the entry's directory part). Stops at the first failure.
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 
-// Names the entry the caller expects to extract after the marked ones (-1:
-// none), so that its data may be decoded while they are written.
-void ExpectEntry(KesZipListing* listing, int32_t index);
+// The indexes of the entries the caller will extract next, in order, one
+// after the other, so that their data may be decoded while earlier ones are
+// written; replaces the plan before. Without a plan, the entries marked for
+// one extraction are decoded ahead of their turn.
+void ExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count);
 
 void FreeListing(KesZipListing* listing);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "KesProgress.h"
 #include "KesSetup.h"
@@ -39,11 +42,14 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     uint64_t accumulated = 0;
     int registeredFiles = 0;
 
-    for (auto at = files.begin(); at != files.end();) {
-        const KesSetupFile* file = *at;
+    // Later files' data is decoded while earlier ones are written.
+    std::vector<std::string> order;
+    for (const KesSetupFile* file : files)
+        order.emplace_back(static_cast<const char*>(file->strName));
+    extractor.ExpectEntries(std::move(order));
+
+    for (const KesSetupFile* file : files) {
         const char* name = file->strName;
-        // The next file's data is decoded while this one is written.
-        extractor.SetFollowingEntry(++at != files.end() ? static_cast<const char*>((*at)->strName) : nullptr);
         KesString text;
         text.FormatText(6, name);
         progress->SetText(text);

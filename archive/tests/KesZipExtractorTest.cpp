@@ -124,7 +124,7 @@ TEST_F(ZipExtractorTest, PassesOverAnEncryptedEntry) {
 
 // Every damaged or hostile entry fails with its status, leaves the good file
 // of that name as it was, and leaves nothing else behind: read directly, and
-// when it was named as the following entry and so decoded ahead.
+// when it was expected after another one and so decoded ahead.
 TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
     const std::string big(300 * 1024, 'x');
     struct Case {
@@ -146,7 +146,7 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
             KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
             UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
             if (ahead) {
-                extractor.SetFollowingEntry("keep.dat");
+                extractor.ExpectEntries({"before.dat", "keep.dat"});
                 ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
             }
             EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
@@ -157,29 +157,32 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
     }
 }
 
-// With the following entry named (rightly or not), entries taken in any
-// order, of every kind and size, come out whole.
-TEST_F(ZipExtractorTest, EntriesComeOutWholeWhateverEntryIsNamedToFollow) {
+// Entries of every kind and size come out whole when taken in the order
+// announced, and when the order announced is left halfway.
+TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
     std::vector<KesZipTestEntry> entries;
-    for (int i = 0; i < 12; ++i)
-        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::string(i * 100, char('a' + i)),
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::string(i * 100, char('a' + i % 26)),
                            .deflate = i % 3 != 0});
-    entries.push_back({.name = "large.dat", .data = std::string(1024 * 1024 + 1, 'L')});  // past the ahead limit
+    entries.push_back({.name = "large.dat", .data = std::string(1024 * 1024 + 1, 'L')});  // past the limit ahead
     entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});      // at it
+    entries.push_back({.name = "again.dat", .data = std::string(1024 * 1024, 'A')});
     entries.push_back({.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1});
     entries.push_back({.name = "folder/", .data = ""});
     UseArchive(entries);
-    const std::vector<int> order = {5, 12, 0, 15, 13, 11, 14, 3, 4, 10, 2, 9, 1, 8, 7, 6};
-    for (const bool misleading : {false, true}) {
-        for (size_t at = 0; at < order.size(); ++at) {
-            const KesZipTestEntry& entry = entries[order[at]];
-            SCOPED_TRACE(entry.name + (misleading ? ", another named to follow" : ""));
-            const size_t following = misleading ? (at + 3) % order.size() : at + 1;
-            extractor.SetFollowingEntry(following < order.size() ? entries[order[following]].name.c_str() : nullptr);
-            const std::string folder = misleading ? "C:\\Second" : "C:\\First";
-            ASSERT_TRUE(extractor.ExtractEntry(entry.name.c_str(), folder.c_str(), false));
-            if (entry.name == "secret.dat" || entry.name == "folder/") continue;
-            EXPECT_EQ(Read((folder + "\\" + entry.name).c_str()), entry.data);
+    std::vector<std::string> order;
+    for (size_t k = 0; k < entries.size(); ++k) order.push_back(entries[(k * 7) % entries.size()].name);
+    for (const bool leftHalfway : {false, true}) {
+        std::vector<std::string> announced = order;
+        if (leftHalfway) std::swap(announced[20], announced[30]);
+        extractor.ExpectEntries(announced);
+        const std::string folder = leftHalfway ? "C:\\Second" : "C:\\First";
+        for (const std::string& name : order) {
+            SCOPED_TRACE(name + (leftHalfway ? ", order left" : ""));
+            ASSERT_TRUE(extractor.ExtractEntry(name.c_str(), folder.c_str(), false));
+            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+            if (name == "secret.dat" || name == "folder/") continue;
+            EXPECT_EQ(Read((folder + "\\" + name).c_str()), entry->data);
         }
     }
 }
@@ -188,7 +191,7 @@ TEST_F(ZipExtractorTest, EntriesComeOutWholeWhateverEntryIsNamedToFollow) {
 // content of the same size and time before that entry is asked for.
 TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
     UseArchive({{.name = "a.txt", .data = "one"}, {.name = "b.txt", .data = "bee"}});
-    extractor.SetFollowingEntry("b.txt");
+    extractor.ExpectEntries({"a.txt", "b.txt"});
     ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
     const fs::path archive = Host("C:\\WINDOWS\\TEMP") / "KST1.tmp";
     const fs::path replacement = Host("C:\\WINDOWS\\TEMP") / "new.tmp";
@@ -197,7 +200,6 @@ TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
     fs::last_write_time(replacement, fs::last_write_time(archive));
     fs::rename(replacement, archive);
 
-    extractor.SetFollowingEntry(nullptr);
     ASSERT_TRUE(extractor.ExtractEntry("b.txt", "C:\\Target", false));
     EXPECT_EQ(Read("C:\\Target\\b.txt"), "BEE");
 }

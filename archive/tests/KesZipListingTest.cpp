@@ -148,6 +148,10 @@ TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
     FreeListing(listing);
     for (int i = 0; i < 200; ++i) {
         const bool wanted = std::find(marked.begin(), marked.end(), i) != marked.end();
-        EXPECT_EQ(std::filesystem::exists(Host("C:\\marked") / ("e" + std::to_string(i) + ".dat")), wanted) << i;
+        const std::filesystem::path file = Host("C:\\marked") / ("e" + std::to_string(i) + ".dat");
+        EXPECT_EQ(std::filesystem::exists(file), wanted) << i;
+        if (wanted) {
+            EXPECT_EQ(KesReadHostFile(file), std::to_string(i));
+        }
     }
 }
