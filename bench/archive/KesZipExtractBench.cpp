@@ -72,15 +72,19 @@ void ListAndFind(benchmark::State& state) {
 }
 BENCHMARK(ListAndFind)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The second argument 1: the order is announced first, as the setup program
+// does, so that entries are decoded ahead on a second thread.
 void ExtractEveryEntry(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     KesZipExtractor extractor;
     extractor.strArchivePath = ManyEntryArchive(count).c_str();
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("files/entry" + std::to_string(i) + ".dat");
     int round = 0;
     for (auto _ : state) {
         const std::string target = "C:\\Bench" + std::to_string(round++);
-        for (int i = 0; i < count; ++i) {
-            const std::string name = "files/entry" + std::to_string(i) + ".dat";
+        if (state.range(1) != 0) extractor.ExpectEntries(names);
+        for (const std::string& name : names) {
             if (!extractor.ExtractEntry(name.c_str(), target.c_str(), false)) state.SkipWithError("extraction failed");
         }
         state.PauseTiming();
@@ -90,6 +94,11 @@ void ExtractEveryEntry(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(ExtractEveryEntry)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExtractEveryEntry)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
