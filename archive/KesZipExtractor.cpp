@@ -51,6 +51,7 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
         if (!pListing) return false;
         PlanListing();
     }
+    FollowPlan(name);
     // Extracting relative to some other directory would put the file in the
     // wrong place. Entry after entry goes to the same folder: being there is
     // enough, and the folder is looked at again only when the entry failed.
@@ -67,10 +68,6 @@ bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
     const int32_t entry = FindEntry(pListing, name);
     if (entry < 0) return false;
     pListing->marks[entry] = 1;
-    if (expectedAt < expectedNames.size() && expectedNames[expectedAt] == name)
-        ++expectedAt;
-    else
-        expectedNames.clear();
     iLastResult = ExtractMarked(pListing, stripPaths);
     // An archive found changed or damaged is read afresh for the next entry.
     if (iLastResult == KesZipErrorArchive) ReleaseListing();
@@ -90,6 +87,13 @@ void KesZipExtractor::PlanListing() {
     for (size_t k = expectedAt; k < expectedNames.size(); ++k)
         order.push_back(FindEntry(pListing, expectedNames[k].c_str()));
     ::ExpectEntries(pListing, order.data(), static_cast<int32_t>(order.size()));
+}
+
+void KesZipExtractor::FollowPlan(const char* name) {
+    if (expectedAt < expectedNames.size() && expectedNames[expectedAt] == name)
+        ++expectedAt;
+    else
+        expectedNames.clear();
 }
 
 void KesZipExtractor::SetAllMarks(KesZipListing* listing, bool mark) {

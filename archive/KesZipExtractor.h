@@ -36,12 +36,13 @@ private:
     void ReleaseListing();
     // Extracts the named entry of the current listing into the current directory.
     bool ExtractHere(const char* name, bool stripPaths);
+    // Hands the rest of the caller's order to the listing, to decode ahead.
+    void PlanListing();
+    // Counts name as taken in the caller's order, or ends the order when it is another.
+    void FollowPlan(const char* name);
 
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;
-    // Keeps the archive's decoding ahead to the caller's order.
-    void PlanListing();
-
     std::vector<std::string> expectedNames;
     size_t expectedAt = 0;  // names taken so far
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "KesKernel32.h"
@@ -58,7 +59,13 @@ void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
         if (index >= 0 && index < archive.catalog->Count() && !archive.catalog->Entries()[index].encrypted)
             plan.push_back(index);
     }
-    if (!archive.ahead) archive.ahead = std::make_unique<KesZipEntryAhead>(archive.catalog);
+    if (!archive.ahead) {
+        try {
+            archive.ahead = std::make_unique<KesZipEntryAhead>(archive.catalog);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: every entry is read in its turn
+        }
+    }
     archive.ahead->Plan(std::move(plan));
 }
 
