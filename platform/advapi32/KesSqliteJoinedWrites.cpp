@@ -48,11 +48,6 @@ int Close(sqlite3_file* file) {
     return flushed != SQLITE_OK ? flushed : closed;
 }
 
-int Read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xRead(RealFile(file), out, amount, offset);
-}
-
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     JoinedFile& joined = Joined(file);
     const bool follows = joined.heldLength > 0 && offset == joined.heldOffset + joined.heldLength;
@@ -79,72 +74,22 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     return RealMethods(file).xWrite(joined.real, data, amount, offset);
 }
 
-int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+// Writes what is held back, then hands the call to the real file.
+template <auto Method, typename... Arguments>
+int FlushedThen(sqlite3_file* file, Arguments... arguments) {
     if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xTruncate(RealFile(file), size);
+    return (RealMethods(file).*Method)(RealFile(file), arguments...);
 }
 
-int Sync(sqlite3_file* file, int flags) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xSync(RealFile(file), flags);
-}
-
-int FileSize(sqlite3_file* file, sqlite3_int64* size) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xFileSize(RealFile(file), size);
-}
-
-int Lock(sqlite3_file* file, int level) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xLock(RealFile(file), level);
-}
-
-int Unlock(sqlite3_file* file, int level) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xUnlock(RealFile(file), level);
-}
-
-int CheckReservedLock(sqlite3_file* file, int* reserved) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xCheckReservedLock(RealFile(file), reserved);
-}
-
-int FileControl(sqlite3_file* file, int operation, void* argument) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xFileControl(RealFile(file), operation, argument);
-}
-
-int SectorSize(sqlite3_file* file) { return RealMethods(file).xSectorSize(RealFile(file)); }
-
-int DeviceCharacteristics(sqlite3_file* file) { return RealMethods(file).xDeviceCharacteristics(RealFile(file)); }
-
-int ShmMap(sqlite3_file* file, int page, int pageSize, int extend, void volatile** mapped) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xShmMap(RealFile(file), page, pageSize, extend, mapped);
-}
-
-int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xShmLock(RealFile(file), offset, count, flags);
+// Hands the call to the real file; nothing held back matters to it.
+template <auto Method, typename... Arguments>
+auto Forwarded(sqlite3_file* file, Arguments... arguments) {
+    return (RealMethods(file).*Method)(RealFile(file), arguments...);
 }
 
 void ShmBarrier(sqlite3_file* file) {
     Flush(file);
     RealMethods(file).xShmBarrier(RealFile(file));
-}
-
-int ShmUnmap(sqlite3_file* file, int deleteFlag) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xShmUnmap(RealFile(file), deleteFlag);
-}
-
-int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** mapped) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    return RealMethods(file).xFetch(RealFile(file), offset, amount, mapped);
-}
-
-int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* mapped) {
-    return RealMethods(file).xUnfetch(RealFile(file), offset, mapped);
 }
 
 // Our methods in each version a file of the default VFS may have, so that
@@ -153,9 +98,26 @@ const sqlite3_io_methods* MethodsOfVersion(int version) {
     static const auto table = [] {
         static sqlite3_io_methods methods[3];
         for (int at = 0; at < 3; ++at) {
-            methods[at] = {at + 1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
-                           FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap,
-                           Fetch, Unfetch};
+            using M = sqlite3_io_methods;
+            methods[at] = {at + 1,
+                           Close,
+                           FlushedThen<&M::xRead>,
+                           Write,
+                           FlushedThen<&M::xTruncate>,
+                           FlushedThen<&M::xSync>,
+                           FlushedThen<&M::xFileSize>,
+                           FlushedThen<&M::xLock>,
+                           FlushedThen<&M::xUnlock>,
+                           FlushedThen<&M::xCheckReservedLock>,
+                           FlushedThen<&M::xFileControl>,
+                           Forwarded<&M::xSectorSize>,
+                           Forwarded<&M::xDeviceCharacteristics>,
+                           FlushedThen<&M::xShmMap>,
+                           FlushedThen<&M::xShmLock>,
+                           ShmBarrier,
+                           FlushedThen<&M::xShmUnmap>,
+                           FlushedThen<&M::xFetch>,
+                           Forwarded<&M::xUnfetch>};
         }
         return methods;
     }();
