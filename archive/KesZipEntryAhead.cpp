@@ -109,7 +109,9 @@ bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
         KesZipFileStream* stream = nullptr;
         zlib_filefunc64_def functions = KesZipFileStream::Functions(&stream);
         zip = unzOpen2_64(identity.path.c_str(), &functions);
-        // Another file in the archive's place: nothing of it is used.
+        // Another file in the archive's place (or, for a relative path, under
+        // another current directory): nothing of it is used. One of the same
+        // size serves only entries whose records match the listing's.
         if (zip && stream->Size() != identity.size) {
             unzClose(zip);
             zip = nullptr;
