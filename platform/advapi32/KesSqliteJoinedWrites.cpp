@@ -11,18 +11,21 @@ namespace kes::registry {
 namespace {
 
 constexpr const char* kName = "kes-joined-writes";
-// A frame header is 24 bytes; a log restarting writes its own 32-byte header
-// right before the first frame's.
-constexpr int kHeldMax = 64;
+// The log starts with a 32-byte header; each frame is a 24-byte header and
+// then its page. A frame header's bytes 4 to 7 hold the database's size after
+// the commit in a transaction's last frame, zero in the others.
+constexpr int kLogHeader = 32;
+constexpr int kFrameHeader = 24;
+// Frames of one commit are held together up to this much, then written.
+constexpr size_t kHeldMax = 64 * 1024;
 
 struct JoinedFile {
     sqlite3_file base;   // our methods
     sqlite3_file* real;  // the default VFS's file, in the same allocation after this
-    bool log = false;    // a write-ahead log: its small writes are held
+    bool log = false;    // a write-ahead log: its writes are held and joined
     sqlite3_int64 heldOffset = 0;
-    int heldLength = 0;
-    unsigned char held[kHeldMax];
-    std::vector<unsigned char> joined;
+    std::vector<unsigned char> held;
+    bool moreFrames = false;  // the last frame header held was not its commit's last
 };
 
 constexpr size_t kRealOffset = (sizeof(JoinedFile) + 7) & ~size_t{7};
@@ -35,10 +38,12 @@ const sqlite3_io_methods& RealMethods(sqlite3_file* file) { return *RealFile(fil
 // Writes what is held back; every call but the next write in order comes here first.
 int Flush(sqlite3_file* file) {
     JoinedFile& joined = Joined(file);
-    if (joined.heldLength == 0) return SQLITE_OK;
-    const int length = joined.heldLength;
-    joined.heldLength = 0;
-    return RealMethods(file).xWrite(joined.real, joined.held, length, joined.heldOffset);
+    if (joined.held.empty()) return SQLITE_OK;
+    const int written = RealMethods(file).xWrite(joined.real, joined.held.data(), static_cast<int>(joined.held.size()),
+                                                 joined.heldOffset);
+    joined.held.clear();
+    joined.moreFrames = false;
+    return written;
 }
 
 int Close(sqlite3_file* file) {
@@ -48,30 +53,27 @@ int Close(sqlite3_file* file) {
     return flushed != SQLITE_OK ? flushed : closed;
 }
 
+// In the log, a header waits for its page, and a frame that is not its
+// commit's last waits for the next frame: a commit of two frames is one host
+// write. The last frame of a commit is written at once, before SQLite makes
+// the commit visible to other connections.
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     JoinedFile& joined = Joined(file);
-    const bool follows = joined.heldLength > 0 && offset == joined.heldOffset + joined.heldLength;
-    if (joined.log && follows && joined.heldLength + amount <= kHeldMax) {
-        std::memcpy(joined.held + joined.heldLength, data, static_cast<size_t>(amount));
-        joined.heldLength += amount;
+    if (!joined.log) return RealMethods(file).xWrite(joined.real, data, amount, offset);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (!joined.held.empty() && offset != joined.heldOffset + static_cast<sqlite3_int64>(joined.held.size())) {
+        if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    }
+    if (joined.held.empty()) joined.heldOffset = offset;
+    joined.held.insert(joined.held.end(), bytes, bytes + amount);
+    if (amount == kLogHeader && offset == 0) return SQLITE_OK;
+    if (amount == kFrameHeader && offset >= kLogHeader) {
+        joined.moreFrames = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) == 0;
         return SQLITE_OK;
     }
-    if (follows) {
-        const int length = joined.heldLength;
-        joined.heldLength = 0;
-        joined.joined.resize(static_cast<size_t>(length + amount));
-        std::memcpy(joined.joined.data(), joined.held, static_cast<size_t>(length));
-        std::memcpy(joined.joined.data() + length, data, static_cast<size_t>(amount));
-        return RealMethods(file).xWrite(joined.real, joined.joined.data(), length + amount, joined.heldOffset);
-    }
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
-    if (joined.log && amount <= kHeldMax) {
-        std::memcpy(joined.held, data, static_cast<size_t>(amount));
-        joined.heldOffset = offset;
-        joined.heldLength = amount;
-        return SQLITE_OK;
-    }
-    return RealMethods(file).xWrite(joined.real, data, amount, offset);
+    const bool hold = joined.moreFrames && joined.held.size() < kHeldMax;
+    joined.moreFrames = false;
+    return hold ? SQLITE_OK : Flush(file);
 }
 
 // Writes what is held back, then hands the call to the real file.

@@ -1,7 +1,10 @@
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KesSqliteJoinedWrites.h"
 #include "KesTestMachine.h"
@@ -43,35 +46,58 @@ protected:
     }
 };
 
+// A row's text in SQL: size copies of one letter.
+std::string RowText(int size, char letter) {
+    return "substr(replace(hex(zeroblob(" + std::to_string(size) + ")), '00', '" + letter + "'), 1, " +
+           std::to_string(size) + ")";
+}
+
 }  // namespace
 
-// Commits of every size, through log restarts and checkpoints, are seen by
-// a connection of the plain VFS while the log is live, and are found whole in
-// the log by a process recovering from a crash.
-TEST_F(SqliteJoinedWrites, WhatIsWrittenIsReadThroughThePlainVfsAtEveryStep) {
+// Commits of every size, through log restarts, checkpoints and a rolled back
+// transaction that wrote frames before its end, are seen by a connection of
+// the plain VFS right after each commit, before the writer does anything
+// else, and are found whole in the log by a process recovering from a crash.
+TEST_F(SqliteJoinedWrites, EveryCommitIsInTheLogOnceItIsVisible) {
     ASSERT_NE(kes::registry::JoinedWritesVfs(), nullptr);
     sqlite3* writer = Open(kes::registry::JoinedWritesVfs());
-    Run(writer, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=40;"
-                "CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+    // As the registry's: no sync at a commit, so nothing but the commit itself writes what is held.
+    Run(writer, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=40;"
+                "CREATE TABLE t(id INTEGER PRIMARY KEY, data TEXT NOT NULL)");
     sqlite3* reader = Open(nullptr);
-    std::string expected = "0";
-    for (int row = 1; row <= 300; ++row) {
-        // Small rows, rows of several pages, and rows that change many pages at once.
-        const int size = row % 7 == 0 ? 20000 : row * 13;
-        Run(writer, "INSERT INTO t(data) VALUES(randomblob(" + std::to_string(size) + "))");
-        if (row % 50 == 0) Run(writer, "UPDATE t SET data = randomblob(length(data)) WHERE id % 3 = 0");
-        expected = Text(writer, "SELECT sum(length(data)) || ':' || count(*) FROM t");
-        ASSERT_EQ(Text(reader, "SELECT sum(length(data)) || ':' || count(*) FROM t"), expected) << row;
-        if (row % 25 == 0) {
-            ASSERT_EQ(AfterACrash("SELECT sum(length(data)) || ':' || count(*) FROM t"), "ok " + expected) << row;
+    const std::string digest = "SELECT total(length(data) * unicode(data)) || ':' || count(*) FROM t";
+    std::vector<std::pair<int, char>> rows;  // by id - 1: size and letter
+    const auto expected = [&] {
+        double total = 0;
+        for (const auto& [size, letter] : rows) total += static_cast<double>(size) * letter;
+        return std::to_string(static_cast<long long>(total)) + ".0:" + std::to_string(rows.size());
+    };
+    for (int id = 1; id <= 300; ++id) {
+        // Small rows, rows of several pages, and updates of many pages at once.
+        const int size = id % 7 == 0 ? 20000 : id * 13;
+        rows.emplace_back(size, static_cast<char>('A' + id % 26));
+        Run(writer, "INSERT INTO t(data) VALUES(" + RowText(size, rows.back().second) + ")");
+        if (id % 50 == 0) {
+            Run(writer, "UPDATE t SET data = lower(data) WHERE id % 3 = 0");
+            for (size_t at = 2; at < rows.size(); at += 3) rows[at].second = static_cast<char>(std::tolower(rows[at].second));
+        }
+        ASSERT_EQ(Text(reader, digest), expected()) << id;
+        if (id % 25 == 0) {
+            ASSERT_EQ(AfterACrash(digest), "ok " + expected()) << id;
         }
     }
+    // Too big for the cache: frames are written before the end, then rolled back.
+    Run(writer, "PRAGMA cache_size=8; BEGIN; INSERT INTO t(data) SELECT upper(data) FROM t; ROLLBACK;"
+                "INSERT INTO t(data) VALUES('Z')");
+    rows.emplace_back(1, 'Z');
+    EXPECT_EQ(Text(reader, digest), expected());
+    EXPECT_EQ(AfterACrash(digest), "ok " + expected());
     EXPECT_EQ(Text(reader, "PRAGMA integrity_check"), "ok");
     sqlite3_close(reader);
     sqlite3_close(writer);
 
     sqlite3* plain = Open(nullptr);
     EXPECT_EQ(Text(plain, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Text(plain, "SELECT sum(length(data)) || ':' || count(*) FROM t"), expected);
+    EXPECT_EQ(Text(plain, digest), expected());
     sqlite3_close(plain);
 }
