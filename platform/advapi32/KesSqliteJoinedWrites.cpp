@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -65,7 +64,13 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
         if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
     }
     if (joined.held.empty()) joined.heldOffset = offset;
-    joined.held.insert(joined.held.end(), bytes, bytes + amount);
+    try {
+        joined.held.insert(joined.held.end(), bytes, bytes + amount);
+    } catch (const std::bad_alloc&) {
+        // No exception may cross SQLite: without room to hold, write as SQLite asked.
+        if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+        return RealMethods(file).xWrite(joined.real, data, amount, offset);
+    }
     if (amount == kLogHeader && offset == 0) return SQLITE_OK;
     if (amount == kFrameHeader && offset >= kLogHeader) {
         joined.moreFrames = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) == 0;
