@@ -1,5 +1,6 @@
 #include "KesZipEntryAhead.h"
 
+#include <new>
 #include <utility>
 #include <zlib.h>
 
@@ -96,8 +97,12 @@ void KesZipEntryAhead::Run() {
             decoding = -1;
         }
         if (generation == planned) {
-            readyBytes += static_cast<int64_t>(slot.length);
-            ready.push_back(std::move(slot));
+            try {
+                ready.push_back(std::move(slot));
+                readyBytes += static_cast<int64_t>(ready.back().length);
+            } catch (const std::bad_alloc&) {
+                DropPlan();  // the caller reads every entry itself
+            }
         }
         finished.notify_one();
     }
@@ -124,7 +129,12 @@ bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
     const KesZipEntry& entry = catalog->Entries()[index];
     if (!KesZipStillListed(zip, entry, catalog->Place(index)) || unzOpenCurrentFile(zip) != UNZ_OK) return false;
     const auto size = static_cast<size_t>(entry.size);
-    slot.data = std::make_unique_for_overwrite<uint8_t[]>(size);
+    try {
+        slot.data = std::make_unique_for_overwrite<uint8_t[]>(size);
+    } catch (const std::bad_alloc&) {
+        unzCloseCurrentFile(zip);
+        return false;
+    }
     while (slot.length < size) {
         const int got = unzReadCurrentFile(zip, slot.data.get() + slot.length, static_cast<unsigned>(size - slot.length));
         if (got <= 0) break;
