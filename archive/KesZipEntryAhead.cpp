@@ -21,10 +21,10 @@ KesZipEntryAhead::~KesZipEntryAhead() {
     if (zip) unzClose(zip);
 }
 
-bool KesZipEntryAhead::Suits(const KesZipCatalog& catalog, int32_t index) {
-    if (index < 0 || index >= catalog.Count()) return false;
-    const KesZipEntry& entry = catalog.Entries()[index];
-    const uint16_t method = catalog.Place(index).method;
+bool KesZipEntryAhead::Suits(int32_t index) const {
+    if (index < 0 || index >= catalog->Count()) return false;
+    const KesZipEntry& entry = catalog->Entries()[index];
+    const uint16_t method = catalog->Place(index).method;
     return !entry.encrypted && !entry.directory && entry.size >= 0 && entry.size <= kLimit &&
            (method == 0 || method == Z_DEFLATED);
 }
@@ -50,7 +50,7 @@ bool KesZipEntryAhead::MayBegin() const {
     if (stopping || begun >= plan.size()) return false;
     if (ready.empty()) return true;
     const int32_t next = plan[begun];
-    const int64_t size = Suits(*catalog, next) ? catalog->Entries()[next].size : 0;
+    const int64_t size = Suits(next) ? catalog->Entries()[next].size : 0;
     return ready.size() < kMaxEntries && readyBytes + size <= kMaxBytes;
 }
 
@@ -89,7 +89,7 @@ void KesZipEntryAhead::Run() {
         Slot slot;
         slot.index = plan[begun++];
         const uint64_t planned = generation;
-        if (Suits(*catalog, slot.index)) {
+        if (Suits(slot.index)) {
             decoding = slot.index;
             lock.unlock();
             slot.checked = Decode(slot.index, slot);

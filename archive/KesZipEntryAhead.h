@@ -35,9 +35,6 @@ public:
     KesZipEntryAhead(const KesZipEntryAhead&) = delete;
     KesZipEntryAhead& operator=(const KesZipEntryAhead&) = delete;
 
-    // True when the entry at index holds data that may be decoded ahead.
-    static bool Suits(const KesZipCatalog& catalog, int32_t index);
-
     // The indexes of the entries the caller will take next, in order; replaces
     // the plan before.
     void Plan(std::vector<int32_t> order);
@@ -55,6 +52,8 @@ private:
         bool checked = false;  // decoded and passed every check
     };
 
+    // True when the entry at index holds data that may be decoded ahead.
+    bool Suits(int32_t index) const;
     void Run();
     bool Decode(int32_t index, Slot& slot);
     // Whether the thread may begin the next planned entry; under the lock.

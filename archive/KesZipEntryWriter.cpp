@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "KesCrt.h"
@@ -95,7 +94,7 @@ int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
 
 // Fills file with the entry's data: decoded ahead, or read from the archive
 // at the open entry, which is closed here (its CRC-32 compared); a KesZipStatus.
-int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const std::span<const uint8_t>* decoded) {
+int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZipDecoded& decoded) {
     if (decoded) {
         DWORD written = 0;
         const auto length = static_cast<DWORD>(decoded->size());
@@ -113,7 +112,7 @@ int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const std::
 // The entry's data comes from decoded when it was decoded ahead, else from
 // the archive, opened here at the entry.
 int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
-                       const KesZipEntryPath& path, const std::span<const uint8_t>* decoded) {
+                       const KesZipEntryPath& path, const KesZipDecoded& decoded) {
     // The library would hand out the packed bytes of other methods unchecked.
     if (place.method != 0 && place.method != Z_DEFLATED) return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
@@ -164,7 +163,7 @@ bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
 }
 
 int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths,
-                         const std::span<const uint8_t>* decoded) {
+                         const KesZipDecoded& decoded) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;

@@ -6,15 +6,19 @@
 #include <minizip/unzip.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "KesZipCatalog.h"
 #include "KesZipListing.h"
 
-// A KesZipStatus. The data comes from decoded when the entry was decoded
-// ahead and checked (see KesZipEntryAhead), else from the archive.
+// An entry's data when it was decoded ahead and checked (see KesZipEntryAhead).
+using KesZipDecoded = std::optional<std::span<const uint8_t>>;
+
+// A KesZipStatus. The data comes from decoded when there is some, else from
+// the archive.
 int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths,
-                         const std::span<const uint8_t>* decoded = nullptr);
+                         const KesZipDecoded& decoded = std::nullopt);
 
 // True while the directory record at the entry's remembered place is still
 // the one listed; leaves zip at that entry.

@@ -193,17 +193,18 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     KesZipArchive& archive = *listing->archive;
     const int32_t count = archive.catalog->Count();
     const int16_t* const marks = listing->marks;
-    if (!archive.callerPlanned) {
+    const int32_t first = NextMark(marks, 0, count);
+    if (!archive.callerPlanned && first < count && NextMark(marks, first + 1, count) < count) {
         // Without the caller's plan, entries marked together are decoded ahead.
         std::vector<int32_t> marked;
-        for (int32_t i = NextMark(marks, 0, count); i < count; i = NextMark(marks, i + 1, count)) marked.push_back(i);
-        if (marked.size() > 1) PlanAhead(archive, marked.data(), static_cast<int32_t>(marked.size()));
+        for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count)) marked.push_back(i);
+        PlanAhead(archive, marked.data(), static_cast<int32_t>(marked.size()));
     }
-    for (int32_t i = NextMark(marks, 0, count); i < count; i = NextMark(marks, i + 1, count)) {
+    for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count)) {
         if (listing->entries[i].encrypted) continue;
         const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
         const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i),
-                                                stripPaths, decoded ? &*decoded : nullptr);
+                                                stripPaths, decoded);
         // The archive changed under a kept listing: the next listing reads it afresh.
         if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
         if (status != KesZipOk) return status;

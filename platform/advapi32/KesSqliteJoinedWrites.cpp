@@ -99,37 +99,32 @@ void ShmBarrier(sqlite3_file* file) {
     RealMethods(file).xShmBarrier(RealFile(file));
 }
 
+using M = sqlite3_io_methods;
+constexpr M MethodsOfVersion(int version) {
+    return {version,
+            Close,
+            FlushedThen<&M::xRead>,
+            Write,
+            FlushedThen<&M::xTruncate>,
+            FlushedThen<&M::xSync>,
+            FlushedThen<&M::xFileSize>,
+            FlushedThen<&M::xLock>,
+            FlushedThen<&M::xUnlock>,
+            FlushedThen<&M::xCheckReservedLock>,
+            FlushedThen<&M::xFileControl>,
+            Forwarded<&M::xSectorSize>,
+            Forwarded<&M::xDeviceCharacteristics>,
+            FlushedThen<&M::xShmMap>,
+            FlushedThen<&M::xShmLock>,
+            ShmBarrier,
+            FlushedThen<&M::xShmUnmap>,
+            FlushedThen<&M::xFetch>,
+            Forwarded<&M::xUnfetch>};
+}
+
 // Our methods in each version a file of the default VFS may have, so that
 // SQLite asks ours for no more than the real file can do.
-const sqlite3_io_methods* MethodsOfVersion(int version) {
-    static const auto table = [] {
-        static sqlite3_io_methods methods[3];
-        for (int at = 0; at < 3; ++at) {
-            using M = sqlite3_io_methods;
-            methods[at] = {at + 1,
-                           Close,
-                           FlushedThen<&M::xRead>,
-                           Write,
-                           FlushedThen<&M::xTruncate>,
-                           FlushedThen<&M::xSync>,
-                           FlushedThen<&M::xFileSize>,
-                           FlushedThen<&M::xLock>,
-                           FlushedThen<&M::xUnlock>,
-                           FlushedThen<&M::xCheckReservedLock>,
-                           FlushedThen<&M::xFileControl>,
-                           Forwarded<&M::xSectorSize>,
-                           Forwarded<&M::xDeviceCharacteristics>,
-                           FlushedThen<&M::xShmMap>,
-                           FlushedThen<&M::xShmLock>,
-                           ShmBarrier,
-                           FlushedThen<&M::xShmUnmap>,
-                           FlushedThen<&M::xFetch>,
-                           Forwarded<&M::xUnfetch>};
-        }
-        return methods;
-    }();
-    return version >= 1 && version <= 3 ? &table[version - 1] : nullptr;
-}
+constexpr M kMethods[] = {MethodsOfVersion(1), MethodsOfVersion(2), MethodsOfVersion(3)};
 
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* joined = new (file) JoinedFile;
@@ -137,8 +132,8 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
     joined->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
     joined->log = (flags & SQLITE_OPEN_WAL) != 0;
     const int opened = Real(vfs)->xOpen(Real(vfs), name, joined->real, flags, outFlags);
-    const sqlite3_io_methods* methods =
-        joined->real->pMethods ? MethodsOfVersion(joined->real->pMethods->iVersion) : nullptr;
+    const int version = joined->real->pMethods ? joined->real->pMethods->iVersion : 0;
+    const sqlite3_io_methods* methods = version >= 1 && version <= 3 ? &kMethods[version - 1] : nullptr;
     if (!methods) {
         if (joined->real->pMethods) joined->real->pMethods->xClose(joined->real);
         joined->~JoinedFile();
