@@ -12,9 +12,15 @@ constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
-uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t U32(const uint8_t* p) {
+    return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16;
+}
+uint64_t U64(const uint8_t* p) {
+    return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32;
+}
 
 char* CopyText(const char* text, std::vector<std::unique_ptr<char[]>>& texts) {
     const size_t length = std::strlen(text);
@@ -29,7 +35,8 @@ char* CopyText(const char* text, std::vector<std::unique_ptr<char[]>>& texts) {
 bool LocalHeaderOffset(KesZipFileStream& stream, const unz64_file_pos& place, const uint8_t* extra,
                        size_t extraLength, int64_t& offset) {
     uint8_t header[kCentralHeaderSize];
-    if (!stream.ReadAt(place.pos_in_zip_directory, header, sizeof header) || U32(header) != kCentralSignature)
+    if (!stream.ReadAt(place.pos_in_zip_directory, header, sizeof header) ||
+        U32(header) != kCentralSignature)
         return false;
     const uint32_t stored = U32(header + 42);
     if (stored != kZip64Marker) {
@@ -37,15 +44,19 @@ bool LocalHeaderOffset(KesZipFileStream& stream, const unz64_file_pos& place, co
         return true;
     }
     // The zip64 field lists only the values whose header field holds the marker.
-    const size_t skip = (U32(header + 24) == kZip64Marker ? 8 : 0) + (U32(header + 20) == kZip64Marker ? 8 : 0);
+    const size_t skip =
+        (U32(header + 24) == kZip64Marker ? 8 : 0) + (U32(header + 20) == kZip64Marker ? 8 : 0);
     for (size_t at = 0; at + 4 <= extraLength;) {
         const uint16_t id = U16(extra + at);
         const size_t length = U16(extra + at + 2);
-        if (length > extraLength - at - 4) return false;
+        if (length > extraLength - at - 4)
+            return false;
         if (id == kZip64ExtraId) {
-            if (skip + 8 > length) return false;
+            if (skip + 8 > length)
+                return false;
             const uint64_t value = U64(extra + at + 4 + skip);
-            if (value > INT64_MAX) return false;
+            if (value > INT64_MAX)
+                return false;
             offset = static_cast<int64_t>(value);
             return true;
         }
@@ -65,7 +76,9 @@ void SetDateAndTime(uint32_t dosDate, KesZipEntry& entry) {
     entry.second = static_cast<int16_t>((time & 0x1F) * 2);
 }
 
-int8_t Flag(uint32_t attributes, uint32_t bit) { return (attributes & bit) ? -1 : 0; }
+int8_t Flag(uint32_t attributes, uint32_t bit) {
+    return (attributes & bit) ? -1 : 0;
+}
 
 }  // namespace
 
@@ -82,12 +95,13 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
         for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
             unz_file_info64 info{};
             unz64_file_pos place{};
-            if (unzGetCurrentFileInfo64(zip, &info, name.get(), kTextBuffer, extra.get(), kTextBuffer,
-                                        comment.get(), kTextBuffer) != UNZ_OK ||
+            if (unzGetCurrentFileInfo64(zip, &info, name.get(), kTextBuffer, extra.get(),
+                                        kTextBuffer, comment.get(), kTextBuffer) != UNZ_OK ||
                 unzGetFilePos64(zip, &place) != UNZ_OK)
                 return nullptr;
             KesZipEntry entry{};
-            if (!LocalHeaderOffset(stream, place, extra.get(), std::min<uLong>(info.size_file_extra, kTextBuffer),
+            if (!LocalHeaderOffset(stream, place, extra.get(),
+                                   std::min<uLong>(info.size_file_extra, kTextBuffer),
                                    entry.position) ||
                 info.compressed_size > INT64_MAX || info.uncompressed_size > INT64_MAX)
                 return nullptr;
@@ -105,21 +119,25 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
             entry.system = Flag(attributes, 0x04);
             entry.directory = Flag(attributes, 0x10);
             entry.archive = Flag(attributes, 0x20);
-            entry.level = info.compression_method == Z_DEFLATED ? static_cast<uint8_t>(1 + ((flags >> 1) & 3)) : 0;
+            entry.level = info.compression_method == Z_DEFLATED
+                              ? static_cast<uint8_t>(1 + ((flags >> 1) & 3))
+                              : 0;
 
             const auto position = static_cast<int32_t>(catalog->entries.size());
             catalog->index.try_emplace(std::string_view(entry.name), position);
             catalog->entries.push_back(entry);
-            catalog->places.push_back(
-                {place, static_cast<uint32_t>(info.crc), flags, static_cast<uint16_t>(info.compression_method)});
+            catalog->places.push_back({place, static_cast<uint32_t>(info.crc), flags,
+                                       static_cast<uint16_t>(info.compression_method)});
             catalog->listedMarks.push_back(entry.encrypted ? 0 : 1);
         }
-        if (rc != UNZ_END_OF_LIST_OF_FILE) return nullptr;
+        if (rc != UNZ_END_OF_LIST_OF_FILE)
+            return nullptr;
     }
 
     if (identity.commentLength > 0) {
         const int got = unzGetGlobalComment(zip, comment.get(), kTextBuffer);
-        if (got < 0) return nullptr;
+        if (got < 0)
+            return nullptr;
         comment[std::min<size_t>(static_cast<size_t>(got), kTextBuffer - 1)] = '\0';
     } else {
         comment[0] = '\0';
@@ -128,7 +146,8 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
     return catalog;
 }
 
-std::shared_ptr<const KesZipCatalog> KesZipCatalog::Empty(const std::string& path, const char* comment) {
+std::shared_ptr<const KesZipCatalog> KesZipCatalog::Empty(const std::string& path,
+                                                          const char* comment) {
     std::shared_ptr<KesZipCatalog> catalog(new KesZipCatalog);
     catalog->identity.path = path;
     catalog->AddTerminator(comment);
@@ -150,13 +169,16 @@ int32_t KesZipCatalog::Find(std::string_view name) const {
 
 size_t KesZipCatalog::FoldedHash::operator()(std::string_view text) const {
     uint64_t hash = 14695981039346656037ull;
-    for (char c : text) hash = (hash ^ static_cast<uint8_t>(KesZipFoldAscii(c))) * 1099511628211ull;
+    for (char c : text)
+        hash = (hash ^ static_cast<uint8_t>(KesZipFoldAscii(c))) * 1099511628211ull;
     return static_cast<size_t>(hash);
 }
 
 bool KesZipCatalog::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (KesZipFoldAscii(a[i]) != KesZipFoldAscii(b[i])) return false;
+        if (KesZipFoldAscii(a[i]) != KesZipFoldAscii(b[i]))
+            return false;
     return true;
 }

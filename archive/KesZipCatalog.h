@@ -21,7 +21,8 @@ struct KesZipIdentity {
     std::string path;
     uint64_t size = 0;
     uint64_t lastWrite = 0;
-    uint64_t created = 0;  // a file put in the archive's place differs here even with the same size and time
+    uint64_t created =
+        0;  // a file put in the archive's place differs here even with the same size and time
     uint64_t entryCount = 0;
     uint64_t directoryOffset = 0;
     uint32_t commentLength = 0;
@@ -72,4 +73,6 @@ private:
 };
 
 // Folds ASCII letters only; other bytes stay as they are.
-inline char KesZipFoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char KesZipFoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}

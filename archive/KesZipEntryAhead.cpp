@@ -1,8 +1,8 @@
 #include "KesZipEntryAhead.h"
 
+#include <zlib.h>
 #include <new>
 #include <utility>
-#include <zlib.h>
 
 #include "KesZipCatalog.h"
 #include "KesZipEntryWriter.h"
@@ -18,11 +18,13 @@ KesZipEntryAhead::~KesZipEntryAhead() {
     }
     requested.notify_one();
     thread.join();
-    if (zip) unzClose(zip);
+    if (zip)
+        unzClose(zip);
 }
 
 bool KesZipEntryAhead::Suits(int32_t index) const {
-    if (index < 0 || index >= catalog->Count()) return false;
+    if (index < 0 || index >= catalog->Count())
+        return false;
     const KesZipEntry& entry = catalog->Entries()[index];
     const uint16_t method = catalog->Place(index).method;
     return !entry.encrypted && !entry.directory && entry.size >= 0 && entry.size <= kLimit &&
@@ -47,8 +49,10 @@ void KesZipEntryAhead::DropPlan() {
 }
 
 bool KesZipEntryAhead::MayBegin() const {
-    if (stopping || begun >= plan.size()) return false;
-    if (ready.empty()) return true;
+    if (stopping || begun >= plan.size())
+        return false;
+    if (ready.empty())
+        return true;
     const int32_t next = plan[begun];
     const int64_t size = Suits(next) ? catalog->Entries()[next].size : 0;
     return ready.size() < kMaxEntries && readyBytes + size <= kMaxBytes;
@@ -56,7 +60,8 @@ bool KesZipEntryAhead::MayBegin() const {
 
 std::optional<std::span<const uint8_t>> KesZipEntryAhead::Take(int32_t index) {
     std::unique_lock lock(mutex);
-    if (ready.empty() && decoding == index) finished.wait(lock, [&] { return decoding != index; });
+    if (ready.empty() && decoding == index)
+        finished.wait(lock, [&] { return decoding != index; });
     if (ready.empty()) {
         // Not begun yet: reading it here is sooner than waiting for the thread.
         if (begun < plan.size() && plan[begun] == index && decoding < 0) {
@@ -76,8 +81,10 @@ std::optional<std::span<const uint8_t>> KesZipEntryAhead::Take(int32_t index) {
     // Woken when half the room is free again, not for every entry taken.
     const bool wake = ready.size() <= kMaxEntries / 2 && readyBytes <= kMaxBytes / 2 && MayBegin();
     lock.unlock();
-    if (wake) requested.notify_one();
-    if (!handed.checked) return std::nullopt;
+    if (wake)
+        requested.notify_one();
+    if (!handed.checked)
+        return std::nullopt;
     return std::span<const uint8_t>(handed.data.get(), handed.length);
 }
 
@@ -85,7 +92,8 @@ void KesZipEntryAhead::Run() {
     std::unique_lock lock(mutex);
     for (;;) {
         requested.wait(lock, [&] { return stopping || MayBegin(); });
-        if (stopping) return;
+        if (stopping)
+            return;
         Slot slot;
         slot.index = plan[begun++];
         const uint64_t planned = generation;
@@ -122,12 +130,15 @@ bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
             zip = nullptr;
         }
         openFailed = !zip;
-        if (zip) stream->KeepRegion(identity.directoryOffset, identity.size);
+        if (zip)
+            stream->KeepRegion(identity.directoryOffset, identity.size);
     }
-    if (!zip) return false;
+    if (!zip)
+        return false;
 
     const KesZipEntry& entry = catalog->Entries()[index];
-    if (!KesZipStillListed(zip, entry, catalog->Place(index)) || unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    if (!KesZipStillListed(zip, entry, catalog->Place(index)) || unzOpenCurrentFile(zip) != UNZ_OK)
+        return false;
     const auto size = static_cast<size_t>(entry.size);
     try {
         slot.data = std::make_unique_for_overwrite<uint8_t[]>(size);
@@ -136,8 +147,10 @@ bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
         return false;
     }
     while (slot.length < size) {
-        const int got = unzReadCurrentFile(zip, slot.data.get() + slot.length, static_cast<unsigned>(size - slot.length));
-        if (got <= 0) break;
+        const int got = unzReadCurrentFile(zip, slot.data.get() + slot.length,
+                                           static_cast<unsigned>(size - slot.length));
+        if (got <= 0)
+            break;
         slot.length += static_cast<size_t>(got);
     }
     // The checksum is compared only once the whole entry was read.

@@ -47,18 +47,22 @@ bool AnsiFromUtf8(const char* text, std::string& out) {
         }
         ++p;
         for (int i = 0; i < more; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) return false;
+            if ((*p & 0xC0) != 0x80)
+                return false;
             codePoint = codePoint << 6 | (*p & 0x3F);
         }
         char ansi;
-        if ((more == 1 && codePoint < 0x80) || (more == 2 && codePoint < 0x800) || !AnsiOf(codePoint, ansi))
+        if ((more == 1 && codePoint < 0x80) || (more == 2 && codePoint < 0x800) ||
+            !AnsiOf(codePoint, ansi))
             return false;
         out += ansi;
     }
     return true;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 // A name Windows would accept as one path component (it drops trailing dots
 // and spaces itself, so a part made only of them would vanish or turn into "..").
@@ -66,58 +70,70 @@ bool IsValidPart(const std::string& part) {
     bool onlyDotsAndSpaces = true;
     for (char c : part) {
         const auto byte = static_cast<uint8_t>(c);
-        if (byte < 0x20 || std::strchr("<>:\"|?*", c)) return false;
-        if (c != '.' && c != ' ') onlyDotsAndSpaces = false;
+        if (byte < 0x20 || std::strchr("<>:\"|?*", c))
+            return false;
+        if (c != '.' && c != ' ')
+            onlyDotsAndSpaces = false;
     }
     return !onlyDotsAndSpaces;
 }
 
 }  // namespace
 
-bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry, bool stripPaths,
-                            KesZipEntryPath& path) {
+bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry,
+                            bool stripPaths, KesZipEntryPath& path) {
     std::string name;
     if (flags & kUtf8NameFlag) {
-        if (!AnsiFromUtf8(storedName, name)) return false;
+        if (!AnsiFromUtf8(storedName, name))
+            return false;
     } else {
         name = storedName;
     }
-    if (name.empty() || IsSeparator(name[0])) return false;
+    if (name.empty() || IsSeparator(name[0]))
+        return false;
     directoryEntry = directoryEntry || IsSeparator(name.back());
 
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
         const std::string part = name.substr(start, end - start);
         start = end + 1;
-        if (part.empty() || part == ".") continue;
+        if (part.empty() || part == ".")
+            continue;
         if (part == "..") {
-            if (parts.empty()) return false;  // would climb out of the directory
+            if (parts.empty())
+                return false;  // would climb out of the directory
             parts.pop_back();
             continue;
         }
-        if (!IsValidPart(part)) return false;
+        if (!IsValidPart(part))
+            return false;
         parts.push_back(part);
     }
 
     path = {};
     if (directoryEntry) {
-        if (!stripPaths) path.folders = parts;
+        if (!stripPaths)
+            path.folders = parts;
         return true;
     }
-    if (parts.empty()) return false;
+    if (parts.empty())
+        return false;
     path.file = parts.back();
     parts.pop_back();
-    if (!stripPaths) path.folders = parts;
+    if (!stripPaths)
+        path.folders = parts;
     return true;
 }
 
 std::string KesZipJoin(const std::vector<std::string>& parts, size_t count) {
     std::string joined;
     for (size_t i = 0; i < count && i < parts.size(); ++i) {
-        if (i) joined += '\\';
+        if (i)
+            joined += '\\';
         joined += parts[i];
     }
     return joined;

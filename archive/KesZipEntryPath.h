@@ -14,8 +14,8 @@ struct KesZipEntryPath {
 
 // False when the name is not safe to write. flags: the entry's general-purpose
 // bits (bit 11: the name is UTF-8, otherwise it is taken as Windows-1252).
-bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry, bool stripPaths,
-                            KesZipEntryPath& path);
+bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry,
+                            bool stripPaths, KesZipEntryPath& path);
 
 // The folders and file joined with backslashes.
 std::string KesZipJoin(const std::vector<std::string>& parts, size_t count);

@@ -26,11 +26,14 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
         // Most entries go into a folder an earlier one made: look first.
         DWORD attributes = GetFileAttributesA(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (crt::MakeDirectory(folder.c_str()) == 0) continue;
+            if (crt::MakeDirectory(folder.c_str()) == 0)
+                continue;
             attributes = GetFileAttributesA(folder.c_str());
         }
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return KesZipErrorCreate;
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return KesZipErrorUnsafeName;
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return KesZipErrorCreate;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return KesZipErrorUnsafeName;
     }
     return KesZipOk;
 }
@@ -41,27 +44,35 @@ HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::str
     static unsigned counter;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         char leaf[32];
-        std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP", (counter++ + GetCurrentThreadId()) & 0xFFFF);
+        std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP",
+                      (counter++ + GetCurrentThreadId()) & 0xFFFF);
         name = folder.empty() ? leaf : folder + '\\' + leaf;
-        const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
+        const HANDLE file =
+            CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
     }
     return INVALID_HANDLE_VALUE;
 }
 
 bool IsValidDate(const KesZipEntry& entry) {
-    return entry.month >= 1 && entry.month <= 12 && entry.day >= 1 && entry.day <= 31 && entry.hour < 24 &&
-           entry.minute < 60 && entry.second < 60;
+    return entry.month >= 1 && entry.month <= 12 && entry.day >= 1 && entry.day <= 31 &&
+           entry.hour < 24 && entry.minute < 60 && entry.second < 60;
 }
 
 DWORD AttributesOf(const KesZipEntry& entry) {
     DWORD attributes = 0;
-    if (entry.readOnly) attributes |= FILE_ATTRIBUTE_READONLY;
-    if (entry.hidden) attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (entry.system) attributes |= FILE_ATTRIBUTE_SYSTEM;
-    if (entry.archive) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    if (entry.readOnly)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (entry.hidden)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (entry.system)
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
+    if (entry.archive)
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -74,12 +85,15 @@ DWORD AttributesAtCreation(DWORD attributes) {
 
 // Copies the open entry into file; a KesZipStatus.
 int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
-    if (!block) block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    if (!block)
+        block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
     uint64_t total = 0;
     for (;;) {
         const int got = unzReadCurrentFile(zip, block.get(), kBlockSize);
-        if (got < 0) return got == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
-        if (got == 0) break;
+        if (got < 0)
+            return got == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+        if (got == 0)
+            break;
         DWORD written = 0;
         if (!WriteFile(file, block.get(), static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got))
@@ -88,7 +102,8 @@ int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
         KesZipLetMessagesThrough();
     }
     // The library stops at the declared size but not when the data ends early.
-    if (total != static_cast<uint64_t>(entry.size)) return KesZipErrorSize;
+    if (total != static_cast<uint64_t>(entry.size))
+        return KesZipErrorSize;
     return KesZipOk;
 }
 
@@ -98,14 +113,17 @@ int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZi
     if (decoded) {
         DWORD written = 0;
         const auto length = static_cast<DWORD>(decoded->size());
-        const bool complete = WriteFile(file, decoded->data(), length, &written, nullptr) && written == length;
+        const bool complete =
+            WriteFile(file, decoded->data(), length, &written, nullptr) && written == length;
         KesZipLetMessagesThrough();
         return complete ? KesZipOk : KesZipErrorWrite;
     }
     int32_t status = CopyData(zip, file, entry);
     const int closed = unzCloseCurrentFile(zip);
-    if (status == KesZipOk && closed == UNZ_CRCERROR) status = KesZipErrorCrc;
-    if (status == KesZipOk && closed != UNZ_OK) status = KesZipErrorData;
+    if (status == KesZipOk && closed == UNZ_CRCERROR)
+        status = KesZipErrorCrc;
+    if (status == KesZipOk && closed != UNZ_OK)
+        status = KesZipErrorData;
     return status;
 }
 
@@ -114,20 +132,23 @@ int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZi
 int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
                        const KesZipEntryPath& path, const KesZipDecoded& decoded) {
     // The library would hand out the packed bytes of other methods unchecked.
-    if (place.method != 0 && place.method != Z_DEFLATED) return KesZipErrorData;
+    if (place.method != 0 && place.method != Z_DEFLATED)
+        return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
     if (!decoded) {
         const int opened = unzOpenCurrentFile(zip);
-        if (opened != UNZ_OK) return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+        if (opened != UNZ_OK)
+            return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
     }
     const DWORD attributes = AttributesOf(entry);
     std::string temporary;
     const HANDLE file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary);
     if (file == INVALID_HANDLE_VALUE) {
-        if (!decoded) unzCloseCurrentFile(zip);
+        if (!decoded)
+            unzCloseCurrentFile(zip);
         return KesZipErrorCreate;
     }
 
@@ -137,15 +158,18 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
                                static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
                                static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
         status = KesZipErrorWrite;
-    if (!CloseHandle(file) && status == KesZipOk) status = KesZipErrorWrite;
-    if (status == KesZipOk && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!CloseHandle(file) && status == KesZipOk)
+        status = KesZipErrorWrite;
+    if (status == KesZipOk &&
+        !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         status = KesZipErrorCreate;
     if (status != KesZipOk) {
         DeleteFileA(temporary.c_str());
         return status;
     }
     // The others came with the file.
-    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return KesZipOk;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY))
+        return KesZipOk;
     return SetFileAttributesA(target.c_str(), attributes) ? KesZipOk : KesZipErrorCreate;
 }
 
@@ -156,20 +180,25 @@ bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
     unz_file_info64 info{};
     char name[0x10000];
     return unzGoToFilePos64(zip, &position) == UNZ_OK &&
-           unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+           unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) ==
+               UNZ_OK &&
            std::strcmp(name, entry.name) == 0 && info.crc == place.crc &&
            info.uncompressed_size == static_cast<uint64_t>(entry.size) &&
-           info.compressed_size == static_cast<uint64_t>(entry.compressedSize) && info.flag == place.flags;
+           info.compressed_size == static_cast<uint64_t>(entry.compressedSize) &&
+           info.flag == place.flags;
 }
 
-int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place, bool stripPaths,
-                         const KesZipDecoded& decoded) {
+int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
+                         bool stripPaths, const KesZipDecoded& decoded) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;
-    if (const int32_t made = MakeFolders(path.folders); made != KesZipOk) return made;
-    if (path.file.empty()) return KesZipOk;
+    if (const int32_t made = MakeFolders(path.folders); made != KesZipOk)
+        return made;
+    if (path.file.empty())
+        return KesZipOk;
     // Data decoded ahead was read after the same look at the record.
-    if (!decoded && !KesZipStillListed(zip, entry, place)) return KesZipErrorArchive;
+    if (!decoded && !KesZipStillListed(zip, entry, place))
+        return KesZipErrorArchive;
     return WriteFileEntry(zip, entry, place, path, decoded);
 }

@@ -27,15 +27,19 @@ bool EnterDirectory(const char* directory) {
     const std::string path = directory;
     for (size_t at = 0; (at = path.find_first_of("\\/", at + 1)) != std::string::npos;) {
         const std::string level = path.substr(0, at);
-        if (!level.empty() && level.back() != ':' && !IsDirectory(level.c_str())) crt::MakeDirectory(level.c_str());
+        if (!level.empty() && level.back() != ':' && !IsDirectory(level.c_str()))
+            crt::MakeDirectory(level.c_str());
     }
-    if (!IsDirectory(directory)) crt::MakeDirectory(directory);
+    if (!IsDirectory(directory))
+        crt::MakeDirectory(directory);
     return crt::ChangeDirectory(directory) == 0;
 }
 
 }  // namespace
 
-KesZipExtractor::~KesZipExtractor() { ReleaseListing(); }
+KesZipExtractor::~KesZipExtractor() {
+    ReleaseListing();
+}
 
 void KesZipExtractor::ReleaseListing() {
     FreeListing(pListing);
@@ -48,7 +52,8 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
         int32_t count = 0;
         int32_t status = 0;
         pListing = ListArchive(strArchivePath, &count, &status);
-        if (!pListing) return false;
+        if (!pListing)
+            return false;
         PlanListing();
     }
     FollowPlan(name);
@@ -56,9 +61,11 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     // wrong place. Entry after entry goes to the same folder: being there is
     // enough, and the folder is looked at again only when the entry failed.
     const bool wasThere = IsCurrentDirectory(directory);
-    if (!wasThere && !EnterDirectory(directory)) return false;
+    if (!wasThere && !EnterDirectory(directory))
+        return false;
     const bool extracted = ExtractHere(name, stripPaths);
-    if (extracted || !wasThere || IsDirectory(directory)) return extracted;
+    if (extracted || !wasThere || IsDirectory(directory))
+        return extracted;
     // The folder was taken away since the last entry: made again, the entry is tried once more.
     return EnterDirectory(directory) && pListing && ExtractHere(name, stripPaths);
 }
@@ -66,22 +73,26 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
 bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
     SetAllMarks(pListing, false);
     const int32_t entry = FindEntry(pListing, name);
-    if (entry < 0) return false;
+    if (entry < 0)
+        return false;
     pListing->marks[entry] = 1;
     iLastResult = ExtractMarked(pListing, stripPaths);
     // An archive found changed or damaged is read afresh for the next entry.
-    if (iLastResult == KesZipErrorArchive) ReleaseListing();
+    if (iLastResult == KesZipErrorArchive)
+        ReleaseListing();
     return iLastResult >= 0;
 }
 
 void KesZipExtractor::ExpectEntries(std::vector<std::string> names) {
     expectedNames = std::move(names);
     expectedAt = 0;
-    if (pListing) PlanListing();
+    if (pListing)
+        PlanListing();
 }
 
 void KesZipExtractor::PlanListing() {
-    if (expectedAt >= expectedNames.size()) return;
+    if (expectedAt >= expectedNames.size())
+        return;
     std::vector<int32_t> order;
     order.reserve(expectedNames.size() - expectedAt);
     for (size_t k = expectedAt; k < expectedNames.size(); ++k)

@@ -26,7 +26,8 @@ struct KesZipArchive {
     bool callerPlanned = false;                       // see ExpectEntries
 
     ~KesZipArchive() {
-        if (zip) unzClose(zip);
+        if (zip)
+            unzClose(zip);
     }
 };
 
@@ -39,11 +40,14 @@ int32_t NextMark(const int16_t* marks, int32_t from, int32_t count) {
     constexpr int32_t kBlock = 64;
     while (count - from >= kBlock) {
         int16_t any = 0;
-        for (int32_t k = 0; k < kBlock; ++k) any |= marks[from + k];
-        if (any != 0) break;
+        for (int32_t k = 0; k < kBlock; ++k)
+            any |= marks[from + k];
+        if (any != 0)
+            break;
         from += kBlock;
     }
-    while (from < count && marks[from] == 0) ++from;
+    while (from < count && marks[from] == 0)
+        ++from;
     return from;
 }
 
@@ -56,7 +60,8 @@ void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
     plan.reserve(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
         const int32_t index = order[k];
-        if (index >= 0 && index < archive.catalog->Count() && !archive.catalog->Entries()[index].encrypted)
+        if (index >= 0 && index < archive.catalog->Count() &&
+            !archive.catalog->Entries()[index].encrypted)
             plan.push_back(index);
     }
     if (!archive.ahead) {
@@ -71,7 +76,8 @@ void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
 
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileDataOf(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return std::nullopt;
     return data;
 }
 
@@ -81,7 +87,8 @@ uint64_t Ticks(const FILETIME& time) {
 
 bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
     return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-           Ticks(a.ftCreationTime) == Ticks(b.ftCreationTime) && Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
+           Ticks(a.ftCreationTime) == Ticks(b.ftCreationTime) &&
+           Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
 }
 
 struct OpenedArchive {
@@ -102,29 +109,35 @@ OpenedArchive OpenArchive(const char* path) {
 std::optional<std::string> EmptyArchiveComment(const char* path) {
     KesZipFileStream* stream = nullptr;
     zlib_filefunc64_def functions = KesZipFileStream::Functions(&stream);
-    if (!functions.zopen64_file(functions.opaque, path, ZLIB_FILEFUNC_MODE_READ)) return std::nullopt;
+    if (!functions.zopen64_file(functions.opaque, path, ZLIB_FILEFUNC_MODE_READ))
+        return std::nullopt;
     const std::unique_ptr<KesZipFileStream> owner(stream);
     uint8_t end[22];
     static const uint8_t kEmpty[20] = {'P', 'K', 5, 6};
-    if (stream->Size() < sizeof end || !stream->ReadAt(0, end, sizeof end) || std::memcmp(end, kEmpty, 20) != 0)
+    if (stream->Size() < sizeof end || !stream->ReadAt(0, end, sizeof end) ||
+        std::memcmp(end, kEmpty, 20) != 0)
         return std::nullopt;
     const uint32_t commentLength = static_cast<uint32_t>(end[20] | end[21] << 8);
     std::string comment(commentLength, '\0');
-    if (stream->Size() != sizeof end + commentLength || !stream->ReadAt(sizeof end, comment.data(), commentLength))
+    if (stream->Size() != sizeof end + commentLength ||
+        !stream->ReadAt(sizeof end, comment.data(), commentLength))
         return std::nullopt;
     return comment;
 }
 
 int32_t Fail(int32_t* status, int32_t code) {
-    if (status) *status = code;
+    if (status)
+        *status = code;
     return code;
 }
 
 }  // namespace
 
 KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
-    if (count) *count = 0;
-    if (!path) path = "";
+    if (count)
+        *count = 0;
+    if (!path)
+        path = "";
     // Taken before the open: a file replaced in between is then seen as changed.
     const std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed = FileDataOf(path);
     const OpenedArchive opened = OpenArchive(path);
@@ -171,19 +184,23 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     opened.stream->KeepRegion(identity.directoryOffset, identity.size);
     archive->marks = archive->catalog->ListedMarks();
     archive->listing = {archive->catalog->Entries(), archive->marks.data(), archive.get()};
-    if (count) *count = archive->catalog->Count();
+    if (count)
+        *count = archive->catalog->Count();
     Fail(status, KesZipOk);
     return &archive.release()->listing;
 }
 
 bool ListingIsCurrent(const KesZipListing* listing, const char* path) {
     const KesZipArchive& archive = *listing->archive;
-    if (!archive.zip || !archive.listed || !path || archive.catalog->Identity().path != path) return false;
+    if (!archive.zip || !archive.listed || !path || archive.catalog->Identity().path != path)
+        return false;
     const std::optional<WIN32_FILE_ATTRIBUTE_DATA> now = FileDataOf(path);
     return now && SameFile(*now, *archive.listed);
 }
 
-int32_t ListingCount(const KesZipListing* listing) { return listing->archive->catalog->Count(); }
+int32_t ListingCount(const KesZipListing* listing) {
+    return listing->archive->catalog->Count();
+}
 
 int32_t FindEntry(const KesZipListing* listing, const char* name) {
     return listing->archive->catalog->Find(name ? name : "");
@@ -197,17 +214,21 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     if (!archive.callerPlanned && first < count && NextMark(marks, first + 1, count) < count) {
         // Without the caller's plan, entries marked together are decoded ahead.
         std::vector<int32_t> marked;
-        for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count)) marked.push_back(i);
+        for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count))
+            marked.push_back(i);
         PlanAhead(archive, marked.data(), static_cast<int32_t>(marked.size()));
     }
     for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count)) {
-        if (listing->entries[i].encrypted) continue;
+        if (listing->entries[i].encrypted)
+            continue;
         const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
-        const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i], archive.catalog->Place(i),
-                                                stripPaths, decoded);
+        const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i],
+                                                archive.catalog->Place(i), stripPaths, decoded);
         // The archive changed under a kept listing: the next listing reads it afresh.
-        if (status == KesZipErrorArchive && lastCatalog == archive.catalog) lastCatalog.reset();
-        if (status != KesZipOk) return status;
+        if (status == KesZipErrorArchive && lastCatalog == archive.catalog)
+            lastCatalog.reset();
+        if (status != KesZipOk)
+            return status;
     }
     return KesZipOk;
 }
@@ -218,5 +239,6 @@ void ExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) 
 }
 
 void FreeListing(KesZipListing* listing) {
-    if (listing) delete listing->archive;
+    if (listing)
+        delete listing->archive;
 }

@@ -12,10 +12,10 @@ struct KesZipEntry {
     const char* name;     // as stored; in the terminator: the archive path
     const char* comment;  // "" when none; in the terminator: the archive comment
     int64_t compressedSize;
-    int64_t position;  // of the entry's local header
-    int64_t size;      // uncompressed; -1 marks the terminator
-    uint32_t checksum;  // complement of the stored CRC-32
-    int16_t encrypted;  // -1 when general-purpose flag bit 0 is set
+    int64_t position;                                // of the entry's local header
+    int64_t size;                                    // uncompressed; -1 marks the terminator
+    uint32_t checksum;                               // complement of the stored CRC-32
+    int16_t encrypted;                               // -1 when general-purpose flag bit 0 is set
     int16_t month, day, year, hour, minute, second;  // local time, seconds even
     int8_t readOnly, archive, system, hidden, directory;  // 0 or -1
     uint8_t level;  // 0 Stored; Deflated: 1 normal, 2 maximum, 3 fast, 4 super fast
@@ -32,13 +32,14 @@ struct KesZipListing {
 // Statuses: 0 success, negative failure.
 enum KesZipStatus : int32_t {
     KesZipOk = 0,
-    KesZipErrorArchive = -1,     // unreadable or damaged archive, or changed since listed
-    KesZipErrorUnsafeName = -2,  // absolute, drive letter, climbs out, through a link, or not a valid name
-    KesZipErrorCreate = -3,      // the file or a directory cannot be created or replaced
-    KesZipErrorData = -4,        // damaged compressed data or an unsupported method
-    KesZipErrorCrc = -5,         // CRC-32 mismatch
-    KesZipErrorSize = -6,        // fewer bytes than declared
-    KesZipErrorWrite = -7,       // writing the file failed
+    KesZipErrorArchive = -1,  // unreadable or damaged archive, or changed since listed
+    KesZipErrorUnsafeName =
+        -2,  // absolute, drive letter, climbs out, through a link, or not a valid name
+    KesZipErrorCreate = -3,  // the file or a directory cannot be created or replaced
+    KesZipErrorData = -4,    // damaged compressed data or an unsupported method
+    KesZipErrorCrc = -5,     // CRC-32 mismatch
+    KesZipErrorSize = -6,    // fewer bytes than declared
+    KesZipErrorWrite = -7,   // writing the file failed
 };
 
 // The listing, or null when the archive cannot be read; count and status may be null.

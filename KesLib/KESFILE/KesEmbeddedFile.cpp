@@ -104,11 +104,10 @@ bool KesEmbeddedFile::EndsWithSignature() const {
     if (probe == INVALID_HANDLE_VALUE)
         return false;
     unsigned char signature[sizeof KesTrailerSignature];
-    const bool found =
-        SetFilePointer(probe, -static_cast<LONG>(sizeof signature), nullptr, FILE_END) !=
-            INVALID_SET_FILE_POINTER &&
-        ReadAll(probe, signature, sizeof signature) &&
-        std::memcmp(signature, KesTrailerSignature, sizeof signature) == 0;
+    const bool found = SetFilePointer(probe, -static_cast<LONG>(sizeof signature), nullptr,
+                                      FILE_END) != INVALID_SET_FILE_POINTER &&
+                       ReadAll(probe, signature, sizeof signature) &&
+                       std::memcmp(signature, KesTrailerSignature, sizeof signature) == 0;
     CloseHandle(probe);
     return found;
 }
@@ -126,8 +125,7 @@ void KesEmbeddedFile::Close() {
         unsigned char trailer[KesTrailerSize];
         KesPutLe32(trailer, iRegionLength);
         std::memcpy(trailer + 4, KesTrailerSignature, sizeof KesTrailerSignature);
-        SetFilePointer(hFile, static_cast<LONG>(iRegionStart + iRegionLength), nullptr,
-                       FILE_BEGIN);
+        SetFilePointer(hFile, static_cast<LONG>(iRegionStart + iRegionLength), nullptr, FILE_BEGIN);
         DWORD written = 0;
         WriteFile(hFile, trailer, sizeof trailer, &written, nullptr);
     }
@@ -193,8 +191,8 @@ int32_t KesEmbeddedFile::ReadAhead(void* buffer, uint32_t count, int64_t positio
         iReadAheadLength = got;
     }
     // Fewer bytes than asked only where the file ends early, as a direct read gives them.
-    const auto available = static_cast<uint32_t>(
-        std::max<int64_t>(0, iReadAheadStart + iReadAheadLength - position));
+    const auto available =
+        static_cast<uint32_t>(std::max<int64_t>(0, iReadAheadStart + iReadAheadLength - position));
     countRead = std::min(count, available);
     std::memcpy(buffer, pReadAhead.get() + (position - iReadAheadStart), countRead);
     iHostPosition = position + countRead;

@@ -34,7 +34,8 @@ private:
     void CloseHandleOnly();
     int64_t Position() const;
     bool PlaceHandle(int64_t position);
-    int32_t ReadAhead(void* buffer, uint32_t count, int64_t position, int64_t limit, uint32_t& countRead);
+    int32_t ReadAhead(void* buffer, uint32_t count, int64_t position, int64_t limit,
+                      uint32_t& countRead);
 
     HANDLE hFile = INVALID_HANDLE_VALUE;
     // This object's position in the file; -1 when unknown, and then the

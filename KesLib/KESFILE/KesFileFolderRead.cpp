@@ -156,8 +156,8 @@ KesFileStream* KesFileFolderRead::MakeChildStream(bool inMemory, uint32_t length
     return CloneOrThrow(*pCursor);
 }
 
-void KesFileFolderRead::OpenChild(const void* key, uint32_t keyLength, bool create,
-                                  bool inMemory, bool locateData) {
+void KesFileFolderRead::OpenChild(const void* key, uint32_t keyLength, bool create, bool inMemory,
+                                  bool locateData) {
     if (pChild) {
         pChild->OpenChild(key, keyLength, create, inMemory, locateData);
         return;

@@ -12,7 +12,10 @@ KesMemoryFileStream::KesMemoryFileStream(KesFileStream& stream, uint32_t length)
 }
 
 KesMemoryFileStream::KesMemoryFileStream(KesMemoryFileStream& owner, uint32_t base)
-    : KesFileStream(owner.GetFile()), iLength(owner.iLength), bOwning(false), pSource(&owner),
+    : KesFileStream(owner.GetFile()),
+      iLength(owner.iLength),
+      bOwning(false),
+      pSource(&owner),
       iBase(base) {}
 
 KesMemoryFileStream::~KesMemoryFileStream() {
@@ -35,8 +38,8 @@ int32_t KesMemoryFileStream::ReadOwning(void* buffer, uint32_t count, uint32_t& 
     while (countRead < count) {
         const uint64_t windowEnd = static_cast<uint64_t>(iWindowStart) + iWindowLength;
         if (iPosition >= iWindowStart && iPosition < windowEnd) {
-            const uint32_t n = static_cast<uint32_t>(
-                std::min<uint64_t>(count - countRead, windowEnd - iPosition));
+            const uint32_t n =
+                static_cast<uint32_t>(std::min<uint64_t>(count - countRead, windowEnd - iPosition));
             std::memcpy(out + countRead, pBuffer + (iPosition - iWindowStart), n);
             iPosition += n;
             countRead += n;

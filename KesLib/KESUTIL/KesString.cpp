@@ -14,7 +14,9 @@ char FoldAscii(char c) {
 }
 
 // Null arguments are read as the empty text rather than dereferenced.
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text ? text : "";
+}
 
 bool SameText(const char* a, const char* b, unsigned count, bool caseSensitive) {
     for (unsigned i = 0; i < count; ++i) {
@@ -41,7 +43,9 @@ KesString::KesString(const KesString& other) {
     }
 }
 
-KesString::~KesString() { Empty(); }
+KesString::~KesString() {
+    Empty();
+}
 
 KesString& KesString::operator=(const char* source) {
     if (source != nullptr && source == text) {
@@ -194,6 +198,6 @@ bool KesString::EndsWith(const char* suffix, unsigned suffixLength, bool caseSen
     if (length < suffixLength) {
         return false;
     }
-    return SameText(static_cast<const char*>(*this) + (length - suffixLength), suffix,
-                    suffixLength, caseSensitive);
+    return SameText(static_cast<const char*>(*this) + (length - suffixLength), suffix, suffixLength,
+                    caseSensitive);
 }

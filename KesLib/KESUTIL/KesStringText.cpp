@@ -13,7 +13,9 @@ constexpr size_t kFormatBufferSize = 1000;
 
 }  // namespace
 
-KesString::KesString(UINT id) { LoadText(id); }
+KesString::KesString(UINT id) {
+    LoadText(id);
+}
 
 bool KesString::LoadText(UINT id) {
     KesApp* app = KesGetApp();

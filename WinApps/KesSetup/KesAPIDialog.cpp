@@ -51,8 +51,7 @@ void KesAPIDialog::OnInitDialog() {}
 
 void KesAPIDialog::OnCommand(int /*id*/, LPARAM /*lParam*/) {}
 
-INT_PTR CALLBACK KesAPIDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK KesAPIDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(window, GWLP_USERDATA, lParam);
         reinterpret_cast<KesAPIDialog*>(lParam)->hDialog = window;

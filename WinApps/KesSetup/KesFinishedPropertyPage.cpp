@@ -22,9 +22,9 @@ KesFinishedPropertyPage::~KesFinishedPropertyPage() {
 void KesFinishedPropertyPage::OnInitDialog() {
     if (Setup().bAnimation)
         SetDlgItemTextA(hPageWindow, kFinishActionBoxId, KesString(kLaunchText));
-    hSubHeadingFont = CreateFontA(24, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0,
-                                  "Ariel");
+    hSubHeadingFont =
+        CreateFontA(24, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Ariel");
     if (hSubHeadingFont)
         SendMessageA(GetDlgItem(hPageWindow, kSubHeadingId), WM_SETFONT,
                      reinterpret_cast<WPARAM>(hSubHeadingFont), 0);

@@ -53,8 +53,8 @@ int KesPropertyPage::OnWizardFinish() {
 }
 
 void KesPropertyPage::OnInitDialog() {
-    if (HRSRC resource = FindResourceA(Setup().GetInstance(), MAKEINTRESOURCEA(kSidePictureId),
-                                       RT_BITMAP)) {
+    if (HRSRC resource =
+            FindResourceA(Setup().GetInstance(), MAKEINTRESOURCEA(kSidePictureId), RT_BITMAP)) {
         if (HGLOBAL data = LoadResource(Setup().GetInstance(), resource)) {
             pSidePicture = new KesDIB;
             pSidePicture->Attach(LockResource(data));

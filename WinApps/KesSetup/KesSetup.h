@@ -34,8 +34,8 @@ public:
     bool Install();
     // Appends (or, without append, writes afresh) folder 2 of the container to
     // the temporary archive.
-    bool CopyDataStream(KesCompiledFile* container, const char* archivePath,
-                        KesProgress* progress, bool append);
+    bool CopyDataStream(KesCompiledFile* container, const char* archivePath, KesProgress* progress,
+                        bool append);
     bool InstallFiles(const char* archivePath, KesProgress* progress, HKEY productKey,
                       bool reinstall);
     bool CopyIfNewer(const char* source, const char* target);

@@ -60,9 +60,8 @@ bool KesSetup::Install() {
         char noClass[] = "";
         const bool created =
             IsSingleKeyName(info.strProductName) &&
-            RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass,
-                            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &hProductKey,
-                            &disposition) == ERROR_SUCCESS;
+            RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &hProductKey, &disposition) == ERROR_SUCCESS;
         int answer = IDYES;
         if (!created) {
             hProductKey = nullptr;

@@ -25,7 +25,8 @@ protected:
     // Names in a host folder, to see that nothing else was left behind.
     std::vector<std::string> Names(const char* windowsFolder) {
         std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(Host(windowsFolder))) names.push_back(item.path().filename());
+        for (const auto& item : fs::directory_iterator(Host(windowsFolder)))
+            names.push_back(item.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -100,7 +101,9 @@ TEST_F(ZipExtractorTest, MissingArchiveMissingEntryEmptyArchive) {
 // The target folder is entered once; taken away between two entries, it is
 // made again for the next one, whether that one is there or not.
 TEST_F(ZipExtractorTest, MakesTheFolderAgainWhenItWasTakenAwayBetweenEntries) {
-    UseArchive({{.name = "a.txt", .data = "a"}, {.name = "sub/b.txt", .data = "b"}, {.name = "c.txt", .data = "c"}});
+    UseArchive({{.name = "a.txt", .data = "a"},
+                {.name = "sub/b.txt", .data = "b"},
+                {.name = "c.txt", .data = "c"}});
     ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target\\Inner", false));
     for (const char* name : {"sub/b.txt", "c.txt"}) {
         SCOPED_TRACE(name);
@@ -134,9 +137,14 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
     };
     const std::vector<Case> cases = {
         {"wrong checksum", {.name = "keep.dat", .data = big, .crc = 0x12345678}, KesZipErrorCrc},
-        {"stored, wrong checksum", {.name = "keep.dat", .data = "abc", .deflate = false, .crc = 1}, KesZipErrorCrc},
-        {"data shorter than declared", {.name = "keep.dat", .data = "abc", .declaredSize = 10}, KesZipErrorSize},
-        {"damaged deflate data", {.name = "keep.dat", .data = "abc", .rawData = std::string("\xff\xff\xff\xff", 4)},
+        {"stored, wrong checksum",
+         {.name = "keep.dat", .data = "abc", .deflate = false, .crc = 1},
+         KesZipErrorCrc},
+        {"data shorter than declared",
+         {.name = "keep.dat", .data = "abc", .declaredSize = 10},
+         KesZipErrorSize},
+        {"damaged deflate data",
+         {.name = "keep.dat", .data = "abc", .rawData = std::string("\xff\xff\xff\xff", 4)},
          KesZipErrorData},
         {"unsupported method", {.name = "keep.dat", .data = "abc", .method = 12}, KesZipErrorData},
     };
@@ -162,26 +170,32 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
 TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
     std::vector<KesZipTestEntry> entries;
     for (int i = 0; i < 40; ++i)
-        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::string(i * 100, char('a' + i % 26)),
+        entries.push_back({.name = "e" + std::to_string(i) + ".dat",
+                           .data = std::string(i * 100, char('a' + i % 26)),
                            .deflate = i % 3 != 0});
-    entries.push_back({.name = "large.dat", .data = std::string(1024 * 1024 + 1, 'L')});  // past the limit ahead
-    entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});      // at it
+    entries.push_back(
+        {.name = "large.dat", .data = std::string(1024 * 1024 + 1, 'L')});  // past the limit ahead
+    entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});  // at it
     entries.push_back({.name = "again.dat", .data = std::string(1024 * 1024, 'A')});
     entries.push_back({.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1});
     entries.push_back({.name = "folder/", .data = ""});
     UseArchive(entries);
     std::vector<std::string> order;
-    for (size_t k = 0; k < entries.size(); ++k) order.push_back(entries[(k * 7) % entries.size()].name);
+    for (size_t k = 0; k < entries.size(); ++k)
+        order.push_back(entries[(k * 7) % entries.size()].name);
     for (const bool leftHalfway : {false, true}) {
         std::vector<std::string> announced = order;
-        if (leftHalfway) std::swap(announced[20], announced[30]);
+        if (leftHalfway)
+            std::swap(announced[20], announced[30]);
         extractor.ExpectEntries(announced);
         const std::string folder = leftHalfway ? "C:\\Second" : "C:\\First";
         for (const std::string& name : order) {
             SCOPED_TRACE(name + (leftHalfway ? ", order left" : ""));
             ASSERT_TRUE(extractor.ExtractEntry(name.c_str(), folder.c_str(), false));
-            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
-            if (name == "secret.dat" || name == "folder/") continue;
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                                            [&](const auto& e) { return e.name == name; });
+            if (name == "secret.dat" || name == "folder/")
+                continue;
             EXPECT_EQ(Read((folder + "\\" + name).c_str()), entry->data);
         }
     }
@@ -195,7 +209,8 @@ TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
     ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
     const fs::path archive = Host("C:\\WINDOWS\\TEMP") / "KST1.tmp";
     const fs::path replacement = Host("C:\\WINDOWS\\TEMP") / "new.tmp";
-    KesWriteHostFile(replacement, KesBuildZip({{.name = "a.txt", .data = "one"}, {.name = "b.txt", .data = "BEE"}}));
+    KesWriteHostFile(replacement, KesBuildZip({{.name = "a.txt", .data = "one"},
+                                               {.name = "b.txt", .data = "BEE"}}));
     ASSERT_EQ(fs::file_size(replacement), fs::file_size(archive));
     fs::last_write_time(replacement, fs::last_write_time(archive));
     fs::rename(replacement, archive);
@@ -205,8 +220,9 @@ TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
 }
 
 TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTarget) {
-    for (const char* name : {"../evil.txt", "..\\evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt",
-                             "C:\\evil.txt", "sub/../../evil.txt", "sub/ .. /evil.txt", "a:b.txt", "what?.txt"}) {
+    for (const char* name :
+         {"../evil.txt", "..\\evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt", "C:\\evil.txt",
+          "sub/../../evil.txt", "sub/ .. /evil.txt", "a:b.txt", "what?.txt"}) {
         SCOPED_TRACE(name);
         UseArchive({{.name = name, .data = "evil"}});
         EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target\\Inner", false));
@@ -235,14 +251,16 @@ TEST_F(ZipExtractorTest, NeverWritesThroughAPlantedFolderLink) {
     fs::create_directories(Host("C:\\Target\\real"));
     fs::create_directory_symlink(elsewhere, Host("C:\\Target\\sub"));
     fs::create_directory_symlink(elsewhere, Host("C:\\Target\\real\\inner"));
-    for (const char* name : {"sub/keep.txt", "SUB/new.txt", "sub/deeper/new.txt", "sub/deeper/", "real/inner/new.txt"}) {
+    for (const char* name : {"sub/keep.txt", "SUB/new.txt", "sub/deeper/new.txt", "sub/deeper/",
+                             "real/inner/new.txt"}) {
         SCOPED_TRACE(name);
         UseArchive({{.name = name, .data = "inside"}});
         EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target", false));
         EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
     }
     std::vector<std::string> outside;
-    for (const auto& item : fs::recursive_directory_iterator(elsewhere)) outside.push_back(item.path().filename());
+    for (const auto& item : fs::recursive_directory_iterator(elsewhere))
+        outside.push_back(item.path().filename());
     EXPECT_EQ(outside, std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(KesReadHostFile(elsewhere / "keep.txt"), "outside");
     EXPECT_EQ(Names("C:\\Target"), (std::vector<std::string>{"real", "sub"}));

@@ -13,7 +13,8 @@
 
 class ZipListingTest : public KesTestMachine {
 protected:
-    const char* Write(const std::vector<KesZipTestEntry>& entries, const std::string& comment = "") {
+    const char* Write(const std::vector<KesZipTestEntry>& entries,
+                      const std::string& comment = "") {
         KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "list.zip", KesBuildZip(entries, comment));
         return "C:\\WINDOWS\\TEMP\\list.zip";
     }
@@ -25,7 +26,10 @@ TEST_F(ZipListingTest, RecordsCarryTheDirectoryFieldsAndATerminator) {
                                .deflate = false,
                                .externalAttributes = 0x10,
                                .dosDateTime = 0x20A1685F},  // 1996-05-01 13:02, seconds field 31
-                              {.name = "file.txt", .data = "hello hello hello", .flags = 2, .externalAttributes = 0x27,
+                              {.name = "file.txt",
+                               .data = "hello hello hello",
+                               .flags = 2,
+                               .externalAttributes = 0x27,
                                .comment = "a comment"},
                               {.name = "locked.bin", .data = "x", .deflate = false, .flags = 1}},
                              "archive comment");
@@ -51,7 +55,8 @@ TEST_F(ZipListingTest, RecordsCarryTheDirectoryFieldsAndATerminator) {
     EXPECT_STREQ(file.comment, "a comment");
     EXPECT_EQ(file.size, 17);
     EXPECT_EQ(file.level, 2);  // maximum
-    EXPECT_EQ(file.checksum, ~static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("hello hello hello"), 17)));
+    EXPECT_EQ(file.checksum, ~static_cast<uint32_t>(crc32(
+                                 0, reinterpret_cast<const Bytef*>("hello hello hello"), 17)));
     EXPECT_EQ(file.position, 4 + 26 + 4);  // after the first local header and its name
     EXPECT_EQ(file.readOnly, -1);
     EXPECT_EQ(file.hidden, -1);
@@ -76,14 +81,17 @@ TEST_F(ZipListingTest, RecordsCarryTheDirectoryFieldsAndATerminator) {
 }
 
 TEST_F(ZipListingTest, DamagedDirectoriesAreNotListed) {
-    std::string good = KesBuildZip({{.name = "a.txt", .data = "a"}, {.name = "b.txt", .data = "b"}});
+    std::string good =
+        KesBuildZip({{.name = "a.txt", .data = "a"}, {.name = "b.txt", .data = "b"}});
     const size_t directory = good.find("PK\x01\x02");
     const size_t end = good.find("PK\x05\x06");
     struct Case {
         const char* what;
         std::string bytes;
     };
-    auto patched = [&](size_t at, const std::string& with) { return std::string(good).replace(at, with.size(), with); };
+    auto patched = [&](size_t at, const std::string& with) {
+        return std::string(good).replace(at, with.size(), with);
+    };
     const std::vector<Case> cases = {
         {"not an archive", "just text"},
         {"second record's signature broken", patched(good.find("PK\x01\x02", directory + 4), "XX")},
@@ -109,22 +117,26 @@ TEST_F(ZipListingTest, FindsTheFirstOfNamesThatDifferOnlyInCase) {
     for (int i = 0; i < 500; ++i) {
         const std::string name = "dir/File" + std::to_string(i) + ".dat";
         entries.push_back({.name = name, .data = name, .deflate = false});
-        if (i % 7 == 0) entries.push_back({.name = "DIR/FILE" + std::to_string(i) + ".DAT", .data = "", .deflate = false});
+        if (i % 7 == 0)
+            entries.push_back(
+                {.name = "DIR/FILE" + std::to_string(i) + ".DAT", .data = "", .deflate = false});
     }
     entries.push_back({.name = "\xc9t\xe9.txt", .data = "", .deflate = false});
     KesZipListing* listing = ListArchive(Write(entries), nullptr, nullptr);
     ASSERT_NE(listing, nullptr);
     const int32_t count = ListingCount(listing);
-    for (const char* name : {"dir/file0.dat", "DIR/FILE7.DAT", "Dir/File499.Dat", "dir/file500.dat", "\xc9T\xe9.TXT",
-                             "\xe9t\xe9.txt", ""}) {
+    for (const char* name : {"dir/file0.dat", "DIR/FILE7.DAT", "Dir/File499.Dat", "dir/file500.dat",
+                             "\xc9T\xe9.TXT", "\xe9t\xe9.txt", ""}) {
         int32_t expected = -1;
         for (int32_t i = 0; i < count && expected < 0; ++i) {
             std::string a = listing->entries[i].name;
             std::string b = name;
             for (std::string* text : {&a, &b})
                 for (char& c : *text)
-                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (a == b) expected = i;
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+            if (a == b)
+                expected = i;
         }
         EXPECT_EQ(FindEntry(listing, name), expected) << name;
     }
@@ -136,12 +148,15 @@ TEST_F(ZipListingTest, FindsTheFirstOfNamesThatDifferOnlyInCase) {
 TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
     std::vector<KesZipTestEntry> entries;
     for (int i = 0; i < 200; ++i)
-        entries.push_back({.name = "e" + std::to_string(i) + ".dat", .data = std::to_string(i), .deflate = false});
+        entries.push_back({.name = "e" + std::to_string(i) + ".dat",
+                           .data = std::to_string(i),
+                           .deflate = false});
     KesZipListing* listing = ListArchive(Write(entries), nullptr, nullptr);
     ASSERT_NE(listing, nullptr);
     KesZipExtractor::SetAllMarks(listing, false);
     const std::vector<int> marked = {0, 64, 128, 130, 199};  // 64 and 128 end a block of 64
-    for (int i : marked) listing->marks[i] = 1;
+    for (int i : marked)
+        listing->marks[i] = 1;
     ASSERT_TRUE(CreateDirectoryA("C:\\marked", nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\marked"));
     EXPECT_EQ(ExtractMarked(listing, false), KesZipOk);

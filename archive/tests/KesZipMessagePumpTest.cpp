@@ -10,7 +10,8 @@ constexpr UINT kPing = WM_USER + 7;
 int pings = 0;
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kPing) ++pings;
+    if (message == kPing)
+        ++pings;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -23,10 +24,11 @@ TEST_F(ZipMessagePumpTest, PendingMessagesAreDispatchedWhileAnEntryIsWritten) {
     windowClass.lpfnWndProc = CountingProc;
     windowClass.lpszClassName = "KesZipPumpTest";
     RegisterClassA(&windowClass);
-    const HWND window = CreateWindowExA(0, "KesZipPumpTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                        nullptr);
+    const HWND window = CreateWindowExA(0, "KesZipPumpTest", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "KST2.tmp", KesBuildZip({{.name = "big.dat", .data = std::string(600000, 'z')}}));
+    KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "KST2.tmp",
+                     KesBuildZip({{.name = "big.dat", .data = std::string(600000, 'z')}}));
     KesZipExtractor extractor;
     extractor.strArchivePath = "C:\\WINDOWS\\TEMP\\KST2.tmp";
 

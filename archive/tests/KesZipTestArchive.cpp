@@ -33,8 +33,8 @@ std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries, const std::
     std::string archive;
     std::string directory;
     for (const auto& e : entries) {
-        const uint32_t crc = e.crc.value_or(
-            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()))));
+        const uint32_t crc = e.crc.value_or(static_cast<uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()))));
         const std::string packed = e.rawData.value_or(e.deflate ? Deflate(e.data) : e.data);
         const uint16_t method = e.method ? e.method : (e.deflate ? 8 : 0);
         const uint32_t size = e.declaredSize.value_or(static_cast<uint32_t>(e.data.size()));

@@ -16,9 +16,10 @@ struct KesZipTestEntry {
     uint32_t externalAttributes = 0x20;  // archive
     uint32_t dosDateTime = 0x52AE5167;   // 2021-05-14 10:11:14
     std::string comment{};
-    std::optional<uint32_t> crc{};          // in place of the real CRC-32
-    std::optional<uint32_t> declaredSize{}; // in place of the real size
-    std::optional<std::string> rawData{};   // in place of the compressed data
+    std::optional<uint32_t> crc{};           // in place of the real CRC-32
+    std::optional<uint32_t> declaredSize{};  // in place of the real size
+    std::optional<std::string> rawData{};    // in place of the compressed data
 };
 
-std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries, const std::string& comment = "");
+std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries,
+                        const std::string& comment = "");

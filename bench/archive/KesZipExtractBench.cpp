@@ -21,7 +21,8 @@ namespace {
 struct BenchMachine {
     BenchMachine() {
         std::string pattern = (fs::temp_directory_path() / "kes-zip-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         root = pattern;
         setenv("KES_ROOT", root.c_str(), 1);
         kes::machine::ResetForTests();
@@ -40,17 +41,20 @@ std::string ManyEntryArchive(int count) {
     Machine();
     const std::string windowsPath = "C:\\WINDOWS\\TEMP\\many" + std::to_string(count) + ".zip";
     const fs::path host = kes::machine::ToHost(windowsPath);
-    if (fs::exists(host)) return windowsPath;
+    if (fs::exists(host))
+        return windowsPath;
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     std::mt19937 random(count);
     std::string data;
     for (int i = 0; i < count; ++i) {
         data.resize(1024 + random() % (7 * 1024));
-        for (char& c : data) c = static_cast<char>('a' + random() % 16);
+        for (char& c : data)
+            c = static_cast<char>('a' + random() % 16);
         const std::string name = "files/entry" + std::to_string(i) + ".dat";
         zip_fileinfo info{};
         info.dosDate = 0x52AE5167;
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              6, 0);
         zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
         zipCloseFileInZip(zip);
     }
@@ -79,13 +83,16 @@ void ExtractEveryEntry(benchmark::State& state) {
     KesZipExtractor extractor;
     extractor.strArchivePath = ManyEntryArchive(count).c_str();
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back("files/entry" + std::to_string(i) + ".dat");
+    for (int i = 0; i < count; ++i)
+        names.push_back("files/entry" + std::to_string(i) + ".dat");
     int round = 0;
     for (auto _ : state) {
         const std::string target = "C:\\Bench" + std::to_string(round++);
-        if (state.range(1) != 0) extractor.ExpectEntries(names);
+        if (state.range(1) != 0)
+            extractor.ExpectEntries(names);
         for (const std::string& name : names) {
-            if (!extractor.ExtractEntry(name.c_str(), target.c_str(), false)) state.SkipWithError("extraction failed");
+            if (!extractor.ExtractEntry(name.c_str(), target.c_str(), false))
+                state.SkipWithError("extraction failed");
         }
         state.PauseTiming();
         SetCurrentDirectoryA("C:\\");

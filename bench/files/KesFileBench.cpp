@@ -62,14 +62,17 @@ void WriteThenReadInBlocks(benchmark::State& state) {
     std::vector<char> block(65536, 'k');
     const int64_t blocks = state.range(0);
     for (auto _ : state) {
-        HANDLE file = CreateFileA("C:\\WINDOWS\\TEMP\\KST1.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file = CreateFileA("C:\\WINDOWS\\TEMP\\KST1.tmp", GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
         DWORD count = 0;
         for (int64_t i = 0; i < blocks; ++i) {
             WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &count, nullptr);
         }
         CloseHandle(file);
-        file = CreateFileA("C:\\WINDOWS\\TEMP\\KST1.tmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        while (ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &count, nullptr) && count > 0) {
+        file = CreateFileA("C:\\WINDOWS\\TEMP\\KST1.tmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+        while (ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &count, nullptr) &&
+               count > 0) {
         }
         CloseHandle(file);
     }
@@ -84,7 +87,8 @@ void ShortPathInCrowdedFolder(benchmark::State& state) {
     }
     char shortPath[MAX_PATH];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GetShortPathNameA("C:\\WINDOWS\\Screen Saver 5.scr", shortPath, sizeof shortPath));
+        benchmark::DoNotOptimize(
+            GetShortPathNameA("C:\\WINDOWS\\Screen Saver 5.scr", shortPath, sizeof shortPath));
     }
 }
 BENCHMARK(ShortPathInCrowdedFolder)->Arg(10)->Arg(200);

@@ -51,14 +51,13 @@ BENCHMARK(SetDword);
 void QueryText(benchmark::State& state) {
     BenchMachine machine;
     const char text[] = "C:\\WINDOWS\\UNINST~1.EXE \"Sample Saver\"";
-    RegSetValueExA(machine.key, "UninstallString", 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(text), sizeof text);
+    RegSetValueExA(machine.key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   sizeof text);
     char buffer[260];
     for (auto _ : state) {
         DWORD size = sizeof buffer;
-        benchmark::DoNotOptimize(RegQueryValueExA(machine.key, "UninstallString", nullptr,
-                                                  nullptr, reinterpret_cast<BYTE*>(buffer),
-                                                  &size));
+        benchmark::DoNotOptimize(RegQueryValueExA(machine.key, "UninstallString", nullptr, nullptr,
+                                                  reinterpret_cast<BYTE*>(buffer), &size));
     }
 }
 BENCHMARK(QueryText);
@@ -67,9 +66,8 @@ void OpenDeepKey(benchmark::State& state) {
     BenchMachine machine;
     for (auto _ : state) {
         HKEY key = nullptr;
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall", 0, KEY_READ,
-                      &key);
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall",
+                      0, KEY_READ, &key);
         RegCloseKey(key);
     }
 }
@@ -81,8 +79,8 @@ void ExportKey(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
         const std::string name = "File" + std::to_string(i + 1);
         const char path[] = "C:\\PROGRA~1\\SAMPLE~1\\SAMPLE.EXE";
-        RegSetValueExA(machine.key, name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(path), sizeof path);
+        RegSetValueExA(machine.key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                       sizeof path);
     }
     kes::registry::KeyPath path;
     kes::registry::ParseKeyPath("HKLM\\SOFTWARE\\Bench", path);

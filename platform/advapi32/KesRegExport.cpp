@@ -61,7 +61,9 @@ std::string ValueLine(const std::string& name, DWORD type, const std::string& da
     if (type == REG_SZ && QuotableText(data)) {
         line += Quoted(std::string_view(data).substr(0, data.empty() ? 0 : data.size() - 1));
     } else if (type == REG_DWORD && data.size() == 4) {
-        const auto b = [&data](size_t i) { return static_cast<DWORD>(static_cast<BYTE>(data[i])); };
+        const auto b = [&data](size_t i) {
+            return static_cast<DWORD>(static_cast<BYTE>(data[i]));
+        };
         char dword[16];
         std::snprintf(dword, sizeof dword, "dword:%08x",
                       static_cast<unsigned>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24));

@@ -1,7 +1,7 @@
 #include "KesRegistryConnections.h"
 
-#include <sys/stat.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -61,8 +61,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize,
-                   LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
+                   LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     if (valueName == nullptr || valueNameSize == nullptr || reserved != nullptr ||
         (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;

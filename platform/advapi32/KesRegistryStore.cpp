@@ -112,9 +112,8 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
         return (opened & 0xFF) == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : ResultFromSqlite(opened);
     sqlite3_extended_result_codes(connection, 1);
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
-    const int collation = sqlite3_create_collation_v2(connection, "KES_WIN1252_NOCASE",
-                                                      SQLITE_UTF8, nullptr, CompareCollated,
-                                                      nullptr);
+    const int collation = sqlite3_create_collation_v2(connection, "KES_WIN1252_NOCASE", SQLITE_UTF8,
+                                                      nullptr, CompareCollated, nullptr);
     if (collation != SQLITE_OK)
         return ResultFromSqlite(collation);
     // With the write-ahead log, a crash between two writes cannot corrupt the
@@ -178,7 +177,8 @@ LONG RegistryStore::Initialise() {
         return result;
     KeyId id = 0;
     for (const char* root : kRootNames) {
-        SqliteStatement insert(db, "INSERT INTO keys(id, parent, name, written) VALUES(?, 0, ?, ?)");
+        SqliteStatement insert(db,
+                               "INSERT INTO keys(id, parent, name, written) VALUES(?, 0, ?, ?)");
         insert.Bind(1, ++id).BindText(2, root).Bind(3, Now());
         if (const int step = insert.Step(); step != SQLITE_DONE)
             return ResultFromSqlite(step);
@@ -194,9 +194,9 @@ LONG RegistryStore::Initialise() {
     if (const LONG result = AddSubkey(key, "UnInstall", "", uninstall); result != ERROR_SUCCESS)
         return result;
     static const char programFiles[] = "C:\\Program Files";
-    const LONG valueSet = SetValue(key, "ProgramFilesDir", REG_SZ,
-                                   reinterpret_cast<const BYTE*>(programFiles),
-                                   sizeof programFiles);
+    const LONG valueSet =
+        SetValue(key, "ProgramFilesDir", REG_SZ, reinterpret_cast<const BYTE*>(programFiles),
+                 sizeof programFiles);
     if (valueSet != ERROR_SUCCESS)
         return valueSet;
 

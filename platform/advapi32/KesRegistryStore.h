@@ -59,8 +59,7 @@ public:
 
     // ERROR_FILE_NOT_FOUND when absent.
     LONG FindSubkey(KeyId parent, std::string_view name, KeyId& child);
-    LONG AddSubkey(KeyId parent, std::string_view name, std::string_view className,
-                   KeyId& child);
+    LONG AddSubkey(KeyId parent, std::string_view name, std::string_view className, KeyId& child);
     // ERROR_KEY_DELETED when the key is no longer in the store.
     LONG CheckKey(KeyId key);
     LONG SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record);  // ERROR_NO_MORE_ITEMS

@@ -29,17 +29,26 @@ struct JoinedFile {
 
 constexpr size_t kRealOffset = (sizeof(JoinedFile) + 7) & ~size_t{7};
 
-sqlite3_vfs* Real(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
-JoinedFile& Joined(sqlite3_file* file) { return *reinterpret_cast<JoinedFile*>(file); }
-sqlite3_file* RealFile(sqlite3_file* file) { return Joined(file).real; }
-const sqlite3_io_methods& RealMethods(sqlite3_file* file) { return *RealFile(file)->pMethods; }
+sqlite3_vfs* Real(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+JoinedFile& Joined(sqlite3_file* file) {
+    return *reinterpret_cast<JoinedFile*>(file);
+}
+sqlite3_file* RealFile(sqlite3_file* file) {
+    return Joined(file).real;
+}
+const sqlite3_io_methods& RealMethods(sqlite3_file* file) {
+    return *RealFile(file)->pMethods;
+}
 
 // Writes what is held back; every call but the next write in order comes here first.
 int Flush(sqlite3_file* file) {
     JoinedFile& joined = Joined(file);
-    if (joined.held.empty()) return SQLITE_OK;
-    const int written = RealMethods(file).xWrite(joined.real, joined.held.data(), static_cast<int>(joined.held.size()),
-                                                 joined.heldOffset);
+    if (joined.held.empty())
+        return SQLITE_OK;
+    const int written = RealMethods(file).xWrite(
+        joined.real, joined.held.data(), static_cast<int>(joined.held.size()), joined.heldOffset);
     joined.held.clear();
     joined.moreFrames = false;
     return written;
@@ -58,20 +67,26 @@ int Close(sqlite3_file* file) {
 // the commit visible to other connections.
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     JoinedFile& joined = Joined(file);
-    if (!joined.log) return RealMethods(file).xWrite(joined.real, data, amount, offset);
+    if (!joined.log)
+        return RealMethods(file).xWrite(joined.real, data, amount, offset);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (!joined.held.empty() && offset != joined.heldOffset + static_cast<sqlite3_int64>(joined.held.size())) {
-        if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    if (!joined.held.empty() &&
+        offset != joined.heldOffset + static_cast<sqlite3_int64>(joined.held.size())) {
+        if (const int flushed = Flush(file); flushed != SQLITE_OK)
+            return flushed;
     }
-    if (joined.held.empty()) joined.heldOffset = offset;
+    if (joined.held.empty())
+        joined.heldOffset = offset;
     try {
         joined.held.insert(joined.held.end(), bytes, bytes + amount);
     } catch (const std::bad_alloc&) {
         // No exception may cross SQLite: without room to hold, write as SQLite asked.
-        if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+        if (const int flushed = Flush(file); flushed != SQLITE_OK)
+            return flushed;
         return RealMethods(file).xWrite(joined.real, data, amount, offset);
     }
-    if (amount == kLogHeader && offset == 0) return SQLITE_OK;
+    if (amount == kLogHeader && offset == 0)
+        return SQLITE_OK;
     if (amount == kFrameHeader && offset >= kLogHeader) {
         joined.moreFrames = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) == 0;
         return SQLITE_OK;
@@ -84,7 +99,8 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
 // Writes what is held back, then hands the call to the real file.
 template <auto Method, typename... Arguments>
 int FlushedThen(sqlite3_file* file, Arguments... arguments) {
-    if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
+    if (const int flushed = Flush(file); flushed != SQLITE_OK)
+        return flushed;
     return (RealMethods(file).*Method)(RealFile(file), arguments...);
 }
 
@@ -133,9 +149,11 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
     joined->log = (flags & SQLITE_OPEN_WAL) != 0;
     const int opened = Real(vfs)->xOpen(Real(vfs), name, joined->real, flags, outFlags);
     const int version = joined->real->pMethods ? joined->real->pMethods->iVersion : 0;
-    const sqlite3_io_methods* methods = version >= 1 && version <= 3 ? &kMethods[version - 1] : nullptr;
+    const sqlite3_io_methods* methods =
+        version >= 1 && version <= 3 ? &kMethods[version - 1] : nullptr;
     if (!methods) {
-        if (joined->real->pMethods) joined->real->pMethods->xClose(joined->real);
+        if (joined->real->pMethods)
+            joined->real->pMethods->xClose(joined->real);
         joined->~JoinedFile();
         file->pMethods = nullptr;
         return opened != SQLITE_OK ? opened : SQLITE_CANTOPEN;
@@ -156,21 +174,33 @@ int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
     return Real(vfs)->xFullPathname(Real(vfs), name, size, out);
 }
 
-void* DlOpen(sqlite3_vfs* vfs, const char* name) { return Real(vfs)->xDlOpen(Real(vfs), name); }
+void* DlOpen(sqlite3_vfs* vfs, const char* name) {
+    return Real(vfs)->xDlOpen(Real(vfs), name);
+}
 
-void DlError(sqlite3_vfs* vfs, int size, char* message) { Real(vfs)->xDlError(Real(vfs), size, message); }
+void DlError(sqlite3_vfs* vfs, int size, char* message) {
+    Real(vfs)->xDlError(Real(vfs), size, message);
+}
 
 void (*DlSym(sqlite3_vfs* vfs, void* library, const char* symbol))(void) {
     return Real(vfs)->xDlSym(Real(vfs), library, symbol);
 }
 
-void DlClose(sqlite3_vfs* vfs, void* library) { Real(vfs)->xDlClose(Real(vfs), library); }
+void DlClose(sqlite3_vfs* vfs, void* library) {
+    Real(vfs)->xDlClose(Real(vfs), library);
+}
 
-int Randomness(sqlite3_vfs* vfs, int size, char* out) { return Real(vfs)->xRandomness(Real(vfs), size, out); }
+int Randomness(sqlite3_vfs* vfs, int size, char* out) {
+    return Real(vfs)->xRandomness(Real(vfs), size, out);
+}
 
-int Sleep(sqlite3_vfs* vfs, int microseconds) { return Real(vfs)->xSleep(Real(vfs), microseconds); }
+int Sleep(sqlite3_vfs* vfs, int microseconds) {
+    return Real(vfs)->xSleep(Real(vfs), microseconds);
+}
 
-int CurrentTime(sqlite3_vfs* vfs, double* now) { return Real(vfs)->xCurrentTime(Real(vfs), now); }
+int CurrentTime(sqlite3_vfs* vfs, double* now) {
+    return Real(vfs)->xCurrentTime(Real(vfs), now);
+}
 
 int GetLastError(sqlite3_vfs* vfs, int size, char* message) {
     return Real(vfs)->xGetLastError ? Real(vfs)->xGetLastError(Real(vfs), size, message) : 0;
@@ -183,9 +213,10 @@ int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
 }  // namespace
 
 const char* JoinedWritesVfs() {
-    static const char* const name = [] () -> const char* {
+    static const char* const name = []() -> const char* {
         sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
-        if (!real || real->iVersion < 2 || !real->xCurrentTimeInt64) return nullptr;
+        if (!real || real->iVersion < 2 || !real->xCurrentTimeInt64)
+            return nullptr;
         static sqlite3_vfs vfs{};
         vfs.iVersion = 2;
         vfs.szOsFile = static_cast<int>(kRealOffset) + real->szOsFile;

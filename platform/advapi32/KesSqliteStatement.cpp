@@ -12,22 +12,30 @@ namespace kes::registry {
 
 LONG ResultFromSqlite(int code) {
     switch (code & 0xFF) {
-        case SQLITE_OK:
-        case SQLITE_ROW:
-        case SQLITE_DONE: return ERROR_SUCCESS;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return ERROR_LOCK_VIOLATION;
-        case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case SQLITE_FULL: return ERROR_DISK_FULL;
-        case SQLITE_TOOBIG: return ERROR_INVALID_PARAMETER;
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_SCHEMA:
-        case SQLITE_ERROR: return ERROR_REGISTRY_CORRUPT;
-        default: return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_LOCK_VIOLATION;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_FULL:
+        return ERROR_DISK_FULL;
+    case SQLITE_TOOBIG:
+        return ERROR_INVALID_PARAMETER;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_SCHEMA:
+    case SQLITE_ERROR:
+        return ERROR_REGISTRY_CORRUPT;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
     }
 }
 
@@ -103,7 +111,8 @@ void DropKept(sqlite3* db, sqlite3_stmt* statement) {
     if (statement) {
         KeptStatements& kept = AllKept();
         std::lock_guard guard(kept.lock);
-        if (const auto connection = kept.free.find({ThisProcess(), db}); connection != kept.free.end()) {
+        if (const auto connection = kept.free.find({ThisProcess(), db});
+            connection != kept.free.end()) {
             const auto found = connection->second.find(std::string_view(sqlite3_sql(statement)));
             if (found != connection->second.end() && found->second.statement == statement)
                 connection->second.erase(found);
@@ -118,7 +127,8 @@ void CloseConnection(sqlite3* db) {
     {
         KeptStatements& kept = AllKept();
         std::lock_guard guard(kept.lock);
-        if (const auto connection = kept.free.find({ThisProcess(), db}); connection != kept.free.end()) {
+        if (const auto connection = kept.free.find({ThisProcess(), db});
+            connection != kept.free.end()) {
             // One in use is finalised by its holder.
             for (const auto& [sql, held] : connection->second)
                 if (!held.inUse)

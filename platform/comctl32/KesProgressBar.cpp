@@ -22,7 +22,8 @@ LRESULT MoveTo(HWND bar, long long position) {
     const LONG previous = Get(bar, kPosition);
     const LONG low = Get(bar, kLow);
     const LONG high = Get(bar, kHigh);
-    const LONG clamped = static_cast<LONG>(std::clamp<long long>(position, std::min(low, high), std::max(low, high)));
+    const LONG clamped = static_cast<LONG>(
+        std::clamp<long long>(position, std::min(low, high), std::max(low, high)));
     if (clamped != previous) {
         SetWindowLongA(bar, kPosition, clamped);
         KesCurrentDisplayDriver().WindowChanged(bar, KesWindowChange::State);

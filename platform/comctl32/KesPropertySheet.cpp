@@ -78,12 +78,14 @@ int TargetPage(const SheetState& state, LRESULT answer, int step) {
             const SheetPage* page = state.pages[i];
             if (page && !(page->record.dwFlags & PSP_DLGINDIRECT) &&
                 IS_INTRESOURCE(page->record.pszTemplate) &&
-                reinterpret_cast<ULONG_PTR>(page->record.pszTemplate) == static_cast<ULONG_PTR>(answer))
+                reinterpret_cast<ULONG_PTR>(page->record.pszTemplate) ==
+                    static_cast<ULONG_PTR>(answer))
                 return static_cast<int>(i);
         }
         return -1;
     }
-    for (int i = state.current + step; i >= 0 && static_cast<size_t>(i) < state.pages.size(); i += step)
+    for (int i = state.current + step; i >= 0 && static_cast<size_t>(i) < state.pages.size();
+         i += step)
         if (state.pages[i])
             return i;
     return -1;
@@ -171,9 +173,8 @@ std::string Caption(const PROPSHEETHEADERA& header) {
     if (!IS_INTRESOURCE(header.pszCaption))
         return header.pszCaption;
     char text[256] = {};
-    LoadStringA(header.hInstance,
-                static_cast<UINT>(reinterpret_cast<ULONG_PTR>(header.pszCaption)), text,
-                sizeof text);
+    LoadStringA(header.hInstance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(header.pszCaption)),
+                text, sizeof text);
     return text;
 }
 
@@ -222,9 +223,17 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header) {
     };
     const std::string caption = Caption(*header);
     const KesDialogTemplate sheetTemplate = {
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, pageWidth,
-        static_cast<SHORT>(buttonsY + kButtonHeight + kMargin), caption.c_str(), 8, "MS Sans Serif",
-        items, static_cast<WORD>(std::size(items))};
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+        0,
+        0,
+        0,
+        pageWidth,
+        static_cast<SHORT>(buttonsY + kButtonHeight + kMargin),
+        caption.c_str(),
+        8,
+        "MS Sans Serif",
+        items,
+        static_cast<WORD>(std::size(items))};
 
     HWND owner = header->hwndParent;
     state.sheet = CreateDialogIndirectParamA(header->hInstance, &sheetTemplate, owner, SheetProc,

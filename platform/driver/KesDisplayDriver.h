@@ -58,8 +58,8 @@ public:
 };
 
 // The driver in use. The first call chooses it from the environment: KES_UI
-// names it ("fltk", the default when a display can be opened, or "headless"), KES_UI_SCRIPT and KES_UI_TRANSCRIPT
-// configure the headless driver (README.md).
+// names it ("fltk", the default when a display can be opened, or "headless"), KES_UI_SCRIPT and
+// KES_UI_TRANSCRIPT configure the headless driver (README.md).
 KesDisplayDriver& KesCurrentDisplayDriver();
 // Replaces the driver (tests); null returns to the environment's choice.
 void KesSetDisplayDriver(std::unique_ptr<KesDisplayDriver> driver);

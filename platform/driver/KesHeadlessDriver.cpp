@@ -77,7 +77,8 @@ std::string DisplayNameOf(const std::string& path) {
 }  // namespace
 
 KesHeadlessDriver::KesHeadlessDriver(std::string_view script,
-                                     std::shared_ptr<std::ostream> transcriptStream, POINT screenSize)
+                                     std::shared_ptr<std::ostream> transcriptStream,
+                                     POINT screenSize)
     : transcript(std::move(transcriptStream)), screen(screenSize) {
     std::vector<std::string> errors;
     for (const KesUiAction& action : KesParseUiScript(script, errors))
@@ -96,7 +97,8 @@ KesHeadlessDriver::~KesHeadlessDriver() {
 }
 
 void KesHeadlessDriver::NoteChange(HWND window, bool ofOneLine) {
-    onlyChangedControl = ofOneLine && (!modelChanged || onlyChangedControl == window) ? window : nullptr;
+    onlyChangedControl =
+        ofOneLine && (!modelChanged || onlyChangedControl == window) ? window : nullptr;
     modelChanged = true;
 }
 

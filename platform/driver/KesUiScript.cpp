@@ -12,16 +12,20 @@ using Kind = KesUiAction::Kind;
 
 const std::map<std::string, Kind, std::less<>>& PlainVerbs() {
     static const std::map<std::string, Kind, std::less<>> verbs = {
-        {"next", Kind::Next},     {"back", Kind::Back},   {"finish", Kind::Finish},
-        {"cancel", Kind::Cancel}, {"close", Kind::Close}, {"ok", Kind::Ok},
+        {"next", Kind::Next},
+        {"back", Kind::Back},
+        {"finish", Kind::Finish},
+        {"cancel", Kind::Cancel},
+        {"close", Kind::Close},
+        {"ok", Kind::Ok},
         {"cancel-browser", Kind::CancelBrowser}};
     return verbs;
 }
 
 const std::map<std::string, int, std::less<>>& Answers() {
     static const std::map<std::string, int, std::less<>> answers = {
-        {"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-        {"ignore", IDIGNORE}, {"yes", IDYES},     {"no", IDNO}};
+        {"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+        {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
     return answers;
 }
 
@@ -84,8 +88,8 @@ std::string ParseAction(std::string_view rest, KesUiAction& action) {
         return {};
     }
     if (verb == "click" || verb == "tick" || verb == "untick" || verb == "type") {
-        action.kind = verb == "click"  ? Kind::Click
-                      : verb == "tick" ? Kind::Tick
+        action.kind = verb == "click"    ? Kind::Click
+                      : verb == "tick"   ? Kind::Tick
                       : verb == "untick" ? Kind::Untick
                                          : Kind::Type;
         argument = TrimLeft(argument);
@@ -157,7 +161,8 @@ std::string KesUiAction::Describe() const {
     return prefix;
 }
 
-std::vector<KesUiAction> KesParseUiScript(std::string_view script, std::vector<std::string>& errors) {
+std::vector<KesUiAction> KesParseUiScript(std::string_view script,
+                                          std::vector<std::string>& errors) {
     std::vector<KesUiAction> actions;
     int lineNumber = 0;
     while (!script.empty()) {
@@ -175,7 +180,8 @@ std::vector<KesUiAction> KesParseUiScript(std::string_view script, std::vector<s
         if (line.substr(0, 4) == "on \"") {
             const size_t close = line.find("\":", 4);
             if (close == std::string_view::npos) {
-                errors.push_back("line " + std::to_string(lineNumber) + ": expected on \"TEXT\": ACTION");
+                errors.push_back("line " + std::to_string(lineNumber) +
+                                 ": expected on \"TEXT\": ACTION");
                 continue;
             }
             action.when = kes::machine::AnsiFromUtf8(line.substr(4, close - 4));

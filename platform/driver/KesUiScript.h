@@ -8,8 +8,21 @@
 
 struct KesUiAction {
     enum class Kind {
-        Next, Back, Finish, Cancel, Close, Ok, Click, Type, Tick, Untick,
-        Answer, ChooseFolder, ChooseVirtual, CancelBrowser, CancelAtPercent
+        Next,
+        Back,
+        Finish,
+        Cancel,
+        Close,
+        Ok,
+        Click,
+        Type,
+        Tick,
+        Untick,
+        Answer,
+        ChooseFolder,
+        ChooseVirtual,
+        CancelBrowser,
+        CancelAtPercent
     };
     Kind kind = Kind::Next;
     int line = 0;
@@ -25,4 +38,5 @@ struct KesUiAction {
 
 // Parses a UTF-8 script. A line that cannot be read adds a message to errors
 // ("line 3: ...") and no action.
-std::vector<KesUiAction> KesParseUiScript(std::string_view script, std::vector<std::string>& errors);
+std::vector<KesUiAction> KesParseUiScript(std::string_view script,
+                                          std::vector<std::string>& errors);

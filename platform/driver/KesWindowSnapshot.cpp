@@ -50,10 +50,9 @@ void AddPicture(HWND window, const std::map<HWND, KesPictureInfo>& pictures,
     if (picture == pictures.end())
         return;
     const KesPictureInfo& info = picture->second;
-    lines.push_back({"picture " + Hex(window), "  picture " + std::to_string(info.width) + "x" +
-                                                   std::to_string(info.height) + " at (" +
-                                                   std::to_string(info.x) + ", " +
-                                                   std::to_string(info.y) + ")"});
+    lines.push_back({"picture " + Hex(window),
+                     "  picture " + std::to_string(info.width) + "x" + std::to_string(info.height) +
+                         " at (" + std::to_string(info.x) + ", " + std::to_string(info.y) + ")"});
 }
 
 void AddControls(HWND parent, bool wizard, const std::map<HWND, KesPictureInfo>& pictures,
@@ -190,8 +189,8 @@ KesWindowSnapshot KesTakeSnapshot(HWND topLevel, const std::map<HWND, KesPicture
     snapshot.window = topLevel;
     const bool wizard = KesIsWizard(topLevel);
     snapshot.page = wizard ? KesWizardPage(topLevel) : nullptr;
-    snapshot.lines.push_back(
-        {"header", std::string(wizard ? "wizard " : "dialog ") + KesQuoted(KesWindowText(topLevel))});
+    snapshot.lines.push_back({"header", std::string(wizard ? "wizard " : "dialog ") +
+                                            KesQuoted(KesWindowText(topLevel))});
     AddControls(topLevel, wizard, pictures, snapshot.lines);
     if (wizard)
         snapshot.lines.push_back({"buttons", WizardButtons(topLevel)});
@@ -225,7 +224,8 @@ bool KesShowsText(HWND topLevel, const std::string& text) {
 
 std::string KesWindowText(HWND window) {
     std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 

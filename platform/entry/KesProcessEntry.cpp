@@ -12,7 +12,8 @@ namespace {
 // The command line is Windows-1252 text, as every string the program handles.
 // An argument that is not UTF-8 is taken to be Windows-1252 already.
 std::string AnsiArgument(std::string_view argument) {
-    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument) : std::string(argument);
+    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument)
+                                                : std::string(argument);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ void DecodeRgb8(const BYTE* bits, const std::vector<uint32_t>& colours, Canvas& 
     const size_t stride = Stride(canvas.image.width, 8);
     for (LONG y = 0; y < canvas.image.height; ++y)
         for (LONG x = 0; x < canvas.image.width; ++x)
-            canvas.Put(x, y, colours[bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]]);
+            canvas.Put(x, y,
+                       colours[bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]]);
 }
 
 void DecodeRgb24(const BYTE* bits, Canvas& canvas) {
@@ -116,7 +117,8 @@ bool DecodeDib(const BITMAPINFO& info, const void* bits, KesImage& image) {
     if (!bits || header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 ||
         header.biWidth <= 0 || header.biWidth > kMaxSide || header.biHeight == 0 ||
         std::labs(header.biHeight) > kMaxSide ||
-        static_cast<size_t>(header.biWidth) * static_cast<size_t>(std::labs(header.biHeight)) > kMaxPixels)
+        static_cast<size_t>(header.biWidth) * static_cast<size_t>(std::labs(header.biHeight)) >
+            kMaxPixels)
         return false;
     const bool bottomUp = header.biHeight > 0;
     const bool rle8 = header.biBitCount == 8 && header.biCompression == BI_RLE8;

@@ -11,14 +11,14 @@ constexpr long long kMaxDestinationPixels = 1LL << 24;
 
 }  // namespace
 
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
     const DeviceContext* context = FindDC(dc);
     if (!context)
         return 0;
-    if (!info || usage != DIB_RGB_COLORS || rop != SRCCOPY || destWidth <= 0 ||
-        destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0 ||
+    if (!info || usage != DIB_RGB_COLORS || rop != SRCCOPY || destWidth <= 0 || destHeight <= 0 ||
+        srcWidth <= 0 || srcHeight <= 0 ||
         static_cast<long long>(destWidth) * destHeight > kMaxDestinationPixels) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

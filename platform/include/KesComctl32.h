@@ -8,8 +8,8 @@ void InitCommonControls();
 
 // ---- progress bar
 #define PROGRESS_CLASSA "msctls_progress32"
-#define PBM_SETRANGE (WM_USER + 1)    // lParam MAKELPARAM(low, high); the old range
-#define PBM_SETPOS (WM_USER + 2)      // clamped to the range; the old position
+#define PBM_SETRANGE (WM_USER + 1)  // lParam MAKELPARAM(low, high); the old range
+#define PBM_SETPOS (WM_USER + 2)    // clamped to the range; the old position
 #define PBM_DELTAPOS (WM_USER + 3)
 #define PBM_SETSTEP (WM_USER + 4)
 #define PBM_STEPIT (WM_USER + 5)
@@ -132,7 +132,7 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header);
 // Notifications the sheet sends its pages in WM_NOTIFY. A page answers by
 // returning TRUE from its dialog procedure with the result in DWLP_MSGRESULT.
 #define PSN_FIRST (0u - 200u)
-#define PSN_SETACTIVE (PSN_FIRST - 0u)  // the answer is not read: the page becomes current
+#define PSN_SETACTIVE (PSN_FIRST - 0u)   // the answer is not read: the page becomes current
 #define PSN_KILLACTIVE (PSN_FIRST - 1u)  // nonzero result: stay on the page
 #define PSN_APPLY (PSN_FIRST - 2u)
 #define PSN_RESET (PSN_FIRST - 3u)

@@ -38,10 +38,9 @@ struct LOGFONTA {
 #define DEFAULT_PITCH 0
 
 // The face name is cut to 31 characters.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCSTR faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 // Fonts only: copies the LOGFONTA (at most size bytes); the bytes copied, 0 on failure.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
@@ -107,6 +106,6 @@ struct BITMAPINFO {
 // and SRCCOPY, stretched to the destination. The source rectangle counts
 // rows from the bottom of a bottom-up DIB. Returns the scan lines drawn
 // (the source height), 0 on failure.
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);

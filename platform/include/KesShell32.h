@@ -14,8 +14,8 @@
 // "rundll32.exe" with "desk.cpl,InstallScreenSaver NAME" makes NAME the current
 // screensaver; any other file is opened by the host program named in the
 // environment variable KES_OPEN_WITH, started as KES_OPEN_WITH HOSTPATH.
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, INT showCommand);
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT showCommand);
 
 // ---- COM results
 typedef LONG HRESULT;

@@ -221,9 +221,9 @@ LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- windows
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                     LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);  // visible itself and every parent visible
@@ -232,7 +232,7 @@ BOOL IsWindowEnabled(HWND window);
 #define SW_HIDE 0
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
-BOOL ShowWindow(HWND window, int command);  // the previous visibility
+BOOL ShowWindow(HWND window, int command);    // the previous visibility
 BOOL EnableWindow(HWND window, BOOL enable);  // nonzero when it was disabled
 
 HWND GetParent(HWND window);  // the parent of a child, the owner of a top-level window

@@ -22,14 +22,19 @@ int FailWith(int error) {
 
 int ErrnoOf(DWORD error) {
     switch (error) {
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS: return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME: return ENOENT;
-        case ERROR_DIRECTORY: return ENOTDIR;
-        case ERROR_DISK_FULL: return ENOSPC;
-        default: return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ENOENT;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EACCES;
     }
 }
 
@@ -48,7 +53,9 @@ int Stat(const char* path, StatInfo* info) {
     }
     info->size = status.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(status.st_size);
     const auto seconds = status.st_mtim.tv_sec;
-    info->mtime = seconds > INT32_MAX ? INT32_MAX : seconds < INT32_MIN ? INT32_MIN : static_cast<int32_t>(seconds);
+    info->mtime = seconds > INT32_MAX   ? INT32_MAX
+                  : seconds < INT32_MIN ? INT32_MIN
+                                        : static_cast<int32_t>(seconds);
     info->directory = S_ISDIR(status.st_mode);
     info->readOnly = !info->directory && IsReadOnly(status);
     return 0;

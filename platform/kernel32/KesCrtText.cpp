@@ -32,7 +32,8 @@ void SplitPath(const char* path, char* drive, char* dir, char* fname, char* ext)
         rest.remove_prefix(2);
     }
     const size_t lastSeparator = rest.find_last_of("\\/");
-    const std::string_view dirPart = lastSeparator == std::string_view::npos ? "" : rest.substr(0, lastSeparator + 1);
+    const std::string_view dirPart =
+        lastSeparator == std::string_view::npos ? "" : rest.substr(0, lastSeparator + 1);
     rest.remove_prefix(dirPart.size());
     const size_t dot = rest.rfind('.');
     const std::string_view namePart = rest.substr(0, dot);
@@ -64,8 +65,8 @@ const char* LocalTimeText(time_t when) {
         return text;
     }
     std::snprintf(text, sizeof text, "%s %s%3d %.2d:%.2d:%.2d %d\n", kDays[local.tm_wday % 7],
-                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  local.tm_year + 1900);
+                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec, local.tm_year + 1900);
     return text;
 }
 

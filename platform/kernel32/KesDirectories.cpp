@@ -52,7 +52,9 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes)
         return Fail(resolved.error);
     }
     if (mkdir(resolved.host.c_str(), 0777) != 0) {
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return Fail(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+                    : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                      : ErrorFromErrno(errno));
     }
     NoteAdded(resolved.host);
     SetLastError(ERROR_SUCCESS);
@@ -79,7 +81,8 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
         return Fail(ERROR_SHARING_VIOLATION);  // in use as the current directory
     }
     if (rmdir(host.c_str()) != 0) {
-        return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+        return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY
+                                                          : ErrorFromErrno(errno));
     }
     NoteRemoved(host);
     SetLastError(ERROR_SUCCESS);

@@ -29,7 +29,8 @@ bool IsLeapYear(int year) {
 
 bool IsValidLocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
     static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1601 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+    if (year < 1601 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
+        second > 59) {
         return false;
     }
     const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
@@ -43,7 +44,8 @@ bool IsLink(const HostResolution& resolved) {
 }
 
 // The host time of a local date and time; none when it is no valid time.
-std::optional<std::time_t> HostTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+std::optional<std::time_t> HostTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                                      WORD second) {
     if (!IsValidLocalTime(year, month, day, hour, minute, second)) {
         return std::nullopt;
     }
@@ -70,7 +72,8 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
     return AttributesOf(status, IsLink(resolved));
 }
 
-BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
+BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
+                          LPVOID fileInformation) {
     if (infoLevel != GetFileExInfoStandard || fileInformation == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }

@@ -43,13 +43,24 @@ int HostOpenFlags(DWORD access, DWORD disposition) {
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     // A new file made exclusively is a regular file: nothing can block its open.
     int flags = O_CLOEXEC | (disposition == CREATE_NEW ? 0 : O_NONBLOCK);
-    flags |= (read && write) || (read && truncates) ? O_RDWR : (write || truncates) ? O_WRONLY : O_RDONLY;
+    flags |= (read && write) || (read && truncates) ? O_RDWR
+             : (write || truncates)                 ? O_WRONLY
+                                                    : O_RDONLY;
     switch (disposition) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-        default: break;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        flags |= O_TRUNC;
+        break;
+    default:
+        break;
     }
     return flags;
 }
@@ -71,19 +82,21 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
 
     struct stat status {};
     DWORD error = ERROR_SUCCESS;
-    const bool creates = creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS ||
-                         creationDisposition == OPEN_ALWAYS;
+    const bool creates = creationDisposition == CREATE_NEW ||
+                         creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     // A new name that the resolution saw missing: whether its folder is there,
     // the open tells.
-    const bool existed = resolved.entry.seen == HostEntry::Seen::Missing && creates && !EndsWithSeparator(fileName)
-                             ? false
-                             : StatResolved(resolved, status, error);
+    const bool existed =
+        resolved.entry.seen == HostEntry::Seen::Missing && creates && !EndsWithSeparator(fileName)
+            ? false
+            : StatResolved(resolved, status, error);
     if (!existed) {
         if (error == ERROR_FILE_NOT_FOUND && EndsWithSeparator(fileName)) {
             return Fail(ERROR_INVALID_NAME);
         }
-        if (error != ERROR_SUCCESS && (error != ERROR_FILE_NOT_FOUND || creationDisposition == OPEN_EXISTING ||
-                                       creationDisposition == TRUNCATE_EXISTING)) {
+        if (error != ERROR_SUCCESS &&
+            (error != ERROR_FILE_NOT_FOUND || creationDisposition == OPEN_EXISTING ||
+             creationDisposition == TRUNCATE_EXISTING)) {
             return Fail(error);
         }
     } else {
@@ -122,15 +135,18 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
     }
     if ((openFlags & O_NONBLOCK) != 0) {
-        fcntl(descriptor, F_SETFL, openFlags & ~O_NONBLOCK);  // of these flags only O_NONBLOCK can change
+        fcntl(descriptor, F_SETFL,
+              openFlags & ~O_NONBLOCK);  // of these flags only O_NONBLOCK can change
     }
     if (madeReadOnly) {
         fchmod(descriptor, opened.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
     }
 
-    const HANDLE handle = AddHandle(std::make_shared<FileObject>(
-        descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0, shareMode));
-    const bool reportsExisting = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
+    const HANDLE handle =
+        AddHandle(std::make_shared<FileObject>(descriptor, (desiredAccess & GENERIC_READ) != 0,
+                                               (desiredAccess & GENERIC_WRITE) != 0, shareMode));
+    const bool reportsExisting =
+        creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
@@ -155,8 +171,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     const std::lock_guard turn(object->pointerLock);
     DWORD total = 0;
     while (total < bytesToRead) {
-        const ssize_t got = pread(object->descriptor, static_cast<char*>(buffer) + total, bytesToRead - total,
-                                  static_cast<off_t>(object->pointer));
+        const ssize_t got = pread(object->descriptor, static_cast<char*>(buffer) + total,
+                                  bytesToRead - total, static_cast<off_t>(object->pointer));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -225,17 +241,26 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
     }
     int whence = SEEK_SET;
     switch (moveMethod) {
-        case FILE_BEGIN: whence = SEEK_SET; break;
-        case FILE_CURRENT: whence = SEEK_CUR; break;
-        case FILE_END: whence = SEEK_END; break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
+    case FILE_BEGIN:
+        whence = SEEK_SET;
+        break;
+    case FILE_CURRENT:
+        whence = SEEK_CUR;
+        break;
+    case FILE_END:
+        whence = SEEK_END;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
     }
     // Without a high part the distance is a signed 32-bit number.
     const int64_t distance =
         distanceToMoveHigh == nullptr
             ? distanceToMove
-            : static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(*distanceToMoveHigh)) << 32) |
-                                   static_cast<DWORD>(distanceToMove));
+            : static_cast<int64_t>(
+                  (static_cast<uint64_t>(static_cast<DWORD>(*distanceToMoveHigh)) << 32) |
+                  static_cast<DWORD>(distanceToMove));
     const std::lock_guard turn(object->pointerLock);
     int64_t base = 0;
     if (whence == SEEK_CUR) {

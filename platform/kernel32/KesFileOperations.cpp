@@ -53,8 +53,8 @@ bool CopyContent(int from, int to) {
 
 // Writes the copy beside the target under a private name and gives it its final
 // name in one step, so a failed copy never leaves a damaged target behind.
-BOOL CopyThroughTemporary(int source, const struct stat& sourceStatus, const std::filesystem::path& target,
-                          bool failIfExists) {
+BOOL CopyThroughTemporary(int source, const struct stat& sourceStatus,
+                          const std::filesystem::path& target, bool failIfExists) {
     std::string temporary = (target.parent_path() / ".kes-copy-XXXXXX").string();
     const int copy = mkostemp(temporary.data(), O_CLOEXEC);
     if (copy < 0) {
@@ -127,8 +127,10 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     if (fstat(descriptor, &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
         result = Fail(ERROR_ACCESS_DENIED);
     } else if (stat(target.host.c_str(), &targetStatus) == 0) {
-        if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino) {
-            result = Fail(ERROR_SHARING_VIOLATION);  // the source is open: it cannot be its own copy
+        if (targetStatus.st_dev == sourceStatus.st_dev &&
+            targetStatus.st_ino == sourceStatus.st_ino) {
+            result =
+                Fail(ERROR_SHARING_VIOLATION);  // the source is open: it cannot be its own copy
         } else if (failIfExists) {
             result = Fail(ERROR_FILE_EXISTS);
         } else if (!S_ISREG(targetStatus.st_mode) || IsReadOnly(targetStatus)) {

@@ -41,7 +41,8 @@ bool MatchesFrom(std::string_view pattern, std::string_view name) {
     size_t lastStar = std::string_view::npos;
     size_t resumeAt = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || UpperAnsi(pattern[p]) == UpperAnsi(name[n])) &&
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || UpperAnsi(pattern[p]) == UpperAnsi(name[n])) &&
             pattern[p] != '*') {
             ++p, ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -60,12 +61,14 @@ bool MatchesFrom(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-// As on Windows, a pattern ending in ".*" also takes names without an extension ("*.*" is everything).
+// As on Windows, a pattern ending in ".*" also takes names without an extension ("*.*" is
+// everything).
 bool Matches(std::string_view pattern, std::string_view name) {
     if (MatchesFrom(pattern, name)) {
         return true;
     }
-    const bool endsInAnyExtension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+    const bool endsInAnyExtension =
+        pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
     return endsInAnyExtension && name.find('.') == std::string_view::npos &&
            MatchesFrom(pattern.substr(0, pattern.size() - 2), name);
 }
@@ -97,7 +100,8 @@ DWORD FolderOf(std::string_view folderText, std::filesystem::path& host, bool& i
         return ERROR_SUCCESS;
     }
     WindowsPath folder;
-    const DWORD error = ParseWindowsPath(folderText.empty() ? std::string_view(".") : folderText, folder);
+    const DWORD error =
+        ParseWindowsPath(folderText.empty() ? std::string_view(".") : folderText, folder);
     if (error == ERROR_SUCCESS) {
         host = HostOf(folder);
         isRoot = folder.parts.empty();
@@ -116,8 +120,10 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
     if (split == std::string_view::npos && text.size() >= 2 && text[1] == ':') {
         split = 1;  // "X:*.txt" searches drive X's current folder
     }
-    const std::string_view folderText = split == std::string_view::npos ? "" : text.substr(0, split + 1);
-    const std::string_view pattern = split == std::string_view::npos ? text : text.substr(split + 1);
+    const std::string_view folderText =
+        split == std::string_view::npos ? "" : text.substr(0, split + 1);
+    const std::string_view pattern =
+        split == std::string_view::npos ? text : text.substr(split + 1);
     if (pattern.empty()) {
         return Fail(ERROR_FILE_NOT_FOUND);
     }
@@ -145,16 +151,19 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
         }
     }
     std::vector<std::pair<std::string, std::filesystem::path>> names;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         std::string name = kes::machine::AnsiFromUtf8(it->path().filename().native());
         if (Matches(pattern, name)) {
             names.emplace_back(std::move(name), it->path());
         }
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-        return UpperAnsi(a.first) < UpperAnsi(b.first) || (UpperAnsi(a.first) == UpperAnsi(b.first) && a.first < b.first);
+        return UpperAnsi(a.first) < UpperAnsi(b.first) ||
+               (UpperAnsi(a.first) == UpperAnsi(b.first) && a.first < b.first);
     });
-    const auto shortNames = names.empty() ? std::map<std::string, std::string>{} : ShortNamesIn(folder);
+    const auto shortNames =
+        names.empty() ? std::map<std::string, std::string>{} : ShortNamesIn(folder);
     for (const auto& [name, host] : names) {
         const auto shortName = shortNames.find(UpperAnsi(name));
         if (Describe(host, name, shortName == shortNames.end() ? "" : shortName->second, data)) {

@@ -40,7 +40,8 @@ std::string Folded(const std::string& hostName) {
 
 bool SameFolder(const FolderIndex& index, const struct stat& status) {
     return index.device == status.st_dev && index.inode == status.st_ino &&
-           index.modified.tv_sec == status.st_mtim.tv_sec && index.modified.tv_nsec == status.st_mtim.tv_nsec;
+           index.modified.tv_sec == status.st_mtim.tv_sec &&
+           index.modified.tv_nsec == status.st_mtim.tv_nsec;
 }
 
 void Drop(std::unordered_map<std::string, FolderIndex>::iterator it) {
@@ -78,7 +79,8 @@ bool List(const std::string& folder, std::multimap<std::string, std::string>& na
     return true;
 }
 
-std::optional<std::string> Smallest(const std::multimap<std::string, std::string>& names, const std::string& key) {
+std::optional<std::string> Smallest(const std::multimap<std::string, std::string>& names,
+                                    const std::string& key) {
     std::optional<std::string> best;
     const auto [first, last] = names.equal_range(key);
     for (auto it = first; it != last; ++it) {

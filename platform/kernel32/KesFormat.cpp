@@ -90,7 +90,8 @@ Spec ReadSpec(const char*& p) {
     return spec;
 }
 
-void PutField(Output& out, const Spec& spec, std::string_view prefix, std::string_view body, bool zeroPadAllowed) {
+void PutField(Output& out, const Spec& spec, std::string_view prefix, std::string_view body,
+              bool zeroPadAllowed) {
     const size_t length = prefix.size() + body.size();
     const size_t padding = spec.width > length ? spec.width - length : 0;
     if (spec.left) {
@@ -152,32 +153,32 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
         ++p;
         const Spec spec = ReadSpec(p);
         switch (spec.type) {
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'x':
-            case 'X':
-                PutInteger(out, spec, rest);
-                break;
-            case 'c': {
-                const char c = static_cast<char>(va_arg(rest, int));
-                PutField(out, spec, "", std::string_view(&c, 1), true);
-                break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+            PutInteger(out, spec, rest);
+            break;
+        case 'c': {
+            const char c = static_cast<char>(va_arg(rest, int));
+            PutField(out, spec, "", std::string_view(&c, 1), true);
+            break;
+        }
+        case 's': {
+            const char* text = va_arg(rest, const char*);
+            std::string_view body = text == nullptr ? "(null)" : text;
+            if (spec.hasPrecision && body.size() > spec.precision) {
+                body = body.substr(0, spec.precision);
             }
-            case 's': {
-                const char* text = va_arg(rest, const char*);
-                std::string_view body = text == nullptr ? "(null)" : text;
-                if (spec.hasPrecision && body.size() > spec.precision) {
-                    body = body.substr(0, spec.precision);
-                }
-                PutField(out, spec, "", body, true);
-                break;
-            }
-            case '\0':
-                break;
-            default:
-                out.Put(spec.type);  // "%%" and unknown types alike
-                break;
+            PutField(out, spec, "", body, true);
+            break;
+        }
+        case '\0':
+            break;
+        default:
+            out.Put(spec.type);  // "%%" and unknown types alike
+            break;
         }
     }
     va_end(rest);

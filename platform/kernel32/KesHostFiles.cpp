@@ -10,21 +10,31 @@ namespace kes::kernel32 {
 
 DWORD ErrorFromErrno(int error) {
     switch (error) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return ERROR_PATH_NOT_FOUND;
-        case EEXIST: return ERROR_FILE_EXISTS;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return ERROR_DISK_FULL;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
-        default: return ERROR_ACCESS_DENIED;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERROR_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EBUSY:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    default:
+        return ERROR_ACCESS_DENIED;
     }
 }
 
@@ -57,31 +67,31 @@ bool StatResolved(const HostResolution& resolved, struct stat& status, DWORD& er
         return false;
     }
     switch (resolved.entry.seen) {
-        case HostEntry::Seen::Present:
-            if (!S_ISLNK(resolved.entry.own.st_mode)) {
-                status = resolved.entry.own;
-                return true;
-            }
-            break;
-        case HostEntry::Seen::Missing:
-            error = MissingError(resolved.host);
-            return false;
-        case HostEntry::Seen::Unknown:
-            break;
+    case HostEntry::Seen::Present:
+        if (!S_ISLNK(resolved.entry.own.st_mode)) {
+            status = resolved.entry.own;
+            return true;
+        }
+        break;
+    case HostEntry::Seen::Missing:
+        error = MissingError(resolved.host);
+        return false;
+    case HostEntry::Seen::Unknown:
+        break;
     }
     return StatHost(resolved.host, status, error);
 }
 
 bool LinkStatResolved(const HostResolution& resolved, struct stat& own) {
     switch (resolved.entry.seen) {
-        case HostEntry::Seen::Present:
-            own = resolved.entry.own;
-            return true;
-        case HostEntry::Seen::Missing:
-            errno = ENOENT;
-            return false;
-        case HostEntry::Seen::Unknown:
-            break;
+    case HostEntry::Seen::Present:
+        own = resolved.entry.own;
+        return true;
+    case HostEntry::Seen::Missing:
+        errno = ENOENT;
+        return false;
+    case HostEntry::Seen::Unknown:
+        break;
     }
     if (resolved.host.empty()) {
         errno = ENOENT;
@@ -92,9 +102,10 @@ bool LinkStatResolved(const HostResolution& resolved, struct stat& own) {
 }
 
 DWORD AttributesOf(const struct stat& status, bool link) {
-    const DWORD own = S_ISDIR(status.st_mode)
-                          ? FILE_ATTRIBUTE_DIRECTORY
-                          : FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    const DWORD own =
+        S_ISDIR(status.st_mode)
+            ? FILE_ATTRIBUTE_DIRECTORY
+            : FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
     return own | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 

@@ -32,7 +32,8 @@ std::optional<std::time_t> HostTimeFromLocal(const std::tm& fields) {
         // Offsets stay within a day; with no change of offset a day either
         // side, the local time names exactly one moment.
         const std::time_t when = utc - offset;
-        if (HasOffset(when, offset) && HasOffset(when - kDay, offset) && HasOffset(when + kDay, offset)) {
+        if (HasOffset(when, offset) && HasOffset(when - kDay, offset) &&
+            HasOffset(when + kDay, offset)) {
             return when;
         }
     }

@@ -20,8 +20,9 @@ bool Exists(const std::string& host, HostEntry* entry = nullptr) {
     const HostAt at = AtHost(host);
     const bool present = fstatat(at.folder, at.path, &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (entry != nullptr) {
-        entry->seen = present ? HostEntry::Seen::Present
-                              : errno == ENOENT ? HostEntry::Seen::Missing : HostEntry::Seen::Unknown;
+        entry->seen = present           ? HostEntry::Seen::Present
+                      : errno == ENOENT ? HostEntry::Seen::Missing
+                                        : HostEntry::Seen::Unknown;
         entry->own = status;
     }
     return present;
@@ -186,7 +187,8 @@ std::string JoinHost(std::string folder, const std::string& name) {
 // most common is a new name in a folder spelled right. entry learns what the
 // look at the whole path saw, when that is what the path leads to. A call
 // about to make the name asks a folder index it holds first.
-std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry, Lookup lookup) {
+std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntry& entry,
+                      Lookup lookup) {
     const size_t count = path.parts.size();
     if (count > 0) {
         std::string exact = ExactBelow(base, path);
@@ -243,8 +245,9 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 std::filesystem::path HostOf(const WindowsPath& path) {
     const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
     HostEntry ignored;
-    return folder ? std::filesystem::path(HostBelow(folder->native(), path, ignored, Lookup::Existing))
-                  : std::filesystem::path{};
+    return folder
+               ? std::filesystem::path(HostBelow(folder->native(), path, ignored, Lookup::Existing))
+               : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text, Lookup lookup) {
@@ -282,7 +285,8 @@ std::filesystem::path ToHost(std::string_view windowsPath) {
 
 std::string ToWindows(const std::filesystem::path& hostPath) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, error).lexically_normal();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(hostPath, error).lexically_normal();
     if (error) {
         return {};
     }

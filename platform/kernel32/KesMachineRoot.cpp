@@ -71,7 +71,8 @@ std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
             continue;
         }
         const std::filesystem::path folder = line.substr(2);
-        std::filesystem::path normal = (folder.is_absolute() ? folder : root / folder).lexically_normal();
+        std::filesystem::path normal =
+            (folder.is_absolute() ? folder : root / folder).lexically_normal();
         if (normal.filename().empty() && normal.has_relative_path()) {
             normal = normal.parent_path();  // "/host/folder/" is "/host/folder"
         }
@@ -94,8 +95,9 @@ std::mutex gDriveMutex;
 std::optional<DriveCache> gDrives;
 
 bool SameFile(bool present, const struct stat& a, const struct stat& b) {
-    return !present || (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-                        a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
+    return !present ||
+           (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
 }
 
 bool Settled(bool present, const struct stat& status) {
@@ -111,8 +113,8 @@ auto WithDrives(Visit visit) {
     struct stat status {};
     const bool present = stat((root / "drives").c_str(), &status) == 0;
     std::lock_guard lock(gDriveMutex);
-    if (!gDrives || !gDrives->settled || gDrives->root.native() != root.native() || gDrives->present != present ||
-        !SameFile(present, gDrives->status, status)) {
+    if (!gDrives || !gDrives->settled || gDrives->root.native() != root.native() ||
+        gDrives->present != present || !SameFile(present, gDrives->status, status)) {
         gDrives = DriveCache{root, present, status, Settled(present, status), ReadDrives(root)};
     }
     return visit(gDrives->drives);
@@ -129,14 +131,15 @@ std::optional<std::filesystem::path> DriveFolder(char drive) {
     if (letter == 'C') {
         return DriveCFolder();  // never remapped: the mapping need not be looked at
     }
-    return WithDrives([letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
-        for (const Drive& known : drives) {
-            if (known.letter == letter) {
-                return known.folder;
+    return WithDrives(
+        [letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
+            for (const Drive& known : drives) {
+                if (known.letter == letter) {
+                    return known.folder;
+                }
             }
-        }
-        return std::nullopt;
-    });
+            return std::nullopt;
+        });
 }
 
 const std::string& DriveCFolder() {

@@ -52,7 +52,8 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     const std::string own = FileNameOf(ExecutablePath());
     const std::string asked = FileNameOf(moduleName);
     const size_t dot = own.rfind('.');
-    if (EqualNoCaseAnsi(asked, own) || (dot == std::string::npos && EqualNoCaseAnsi(asked, own + ".exe"))) {
+    if (EqualNoCaseAnsi(asked, own) ||
+        (dot == std::string::npos && EqualNoCaseAnsi(asked, own + ".exe"))) {
         return MainModule();
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

@@ -42,7 +42,8 @@ const KesResource* KnownResource(HRSRC resource) {
     const auto* wanted = reinterpret_cast<const KesResource*>(resource);
     std::lock_guard lock(gResourceMutex);
     const auto& all = Resources();
-    const auto it = std::find_if(all.begin(), all.end(), [wanted](const KesResource& r) { return &r == wanted; });
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [wanted](const KesResource& r) { return &r == wanted; });
     return it == all.end() ? nullptr : wanted;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 bool IsShortNameCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9')) {
         return true;
     }
     return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
@@ -35,7 +36,8 @@ std::string Candidate(std::string_view ansiName, unsigned number) {
     }
     const size_t dot = name.rfind('.');
     const std::string base = ShortCharacters(name.substr(0, dot));
-    const std::string extension = dot == std::string_view::npos ? "" : ShortCharacters(name.substr(dot + 1));
+    const std::string extension =
+        dot == std::string_view::npos ? "" : ShortCharacters(name.substr(dot + 1));
     const std::string tail = "~" + std::to_string(number);
     std::string shortName = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
     if (!extension.empty()) {
@@ -48,7 +50,8 @@ std::string Candidate(std::string_view ansiName, unsigned number) {
 std::vector<std::string> EntryNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         names.push_back(machine::AnsiFromUtf8(it->path().filename().native()));
     }
     std::sort(names.begin(), names.end());
@@ -63,12 +66,15 @@ bool IsShortName(std::string_view ansiName) {
     }
     const size_t dot = ansiName.find('.');
     const std::string_view base = ansiName.substr(0, dot);
-    const std::string_view extension = dot == std::string_view::npos ? "" : ansiName.substr(dot + 1);
+    const std::string_view extension =
+        dot == std::string_view::npos ? "" : ansiName.substr(dot + 1);
     if (base.empty() || base.size() > 8 || extension.size() > 3 ||
         (dot != std::string_view::npos && extension.empty())) {
         return false;
     }
-    const auto valid = [](std::string_view part) { return std::all_of(part.begin(), part.end(), IsShortNameCharacter); };
+    const auto valid = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), IsShortNameCharacter);
+    };
     return valid(base) && valid(extension);
 }
 

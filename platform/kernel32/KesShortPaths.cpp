@@ -86,13 +86,16 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
         const std::string_view name = path.substr(pos, end - pos);
         WindowsPath next;
         error = ParseWindowsPath(current.Text() + "\\" + std::string(name), next);
-        if (error == ERROR_SUCCESS && !next.parts.empty() && next.parts.size() > current.parts.size()) {
+        if (error == ERROR_SUCCESS && !next.parts.empty() &&
+            next.parts.size() > current.parts.size()) {
             std::filesystem::path entry = ChildNoCase(host, next.parts.back());
             if (!StatHost(entry, status, error)) {
                 break;
             }
-            result += IsShortName(name) ? std::string(name)
-                                        : ShortNameOf(host, kes::machine::AnsiFromUtf8(entry.filename().native()));
+            result +=
+                IsShortName(name)
+                    ? std::string(name)
+                    : ShortNameOf(host, kes::machine::AnsiFromUtf8(entry.filename().native()));
             host = std::move(entry);
             examined = true;
         } else {

@@ -31,7 +31,8 @@ std::string TempFileName(std::string_view folder, LPCSTR prefix, UINT number) {
 // that names made in quick succession seldom meet.
 UINT FirstCandidate() {
     static std::atomic<UINT> calls{0};
-    const auto ticks = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count() / 1000000);
+    const auto ticks =
+        static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count() / 1000000);
     return (ticks + calls.fetch_add(1) * 7919u) & 0xFFFFu;
 }
 
@@ -70,7 +71,9 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
     }
     if (unique != 0) {
         // A given number only makes the name; the file is the caller's business.
-        return StoreName(TempFileName(pathName, prefixString, unique & 0xFFFFu), tempFileName) ? unique : 0;
+        return StoreName(TempFileName(pathName, prefixString, unique & 0xFFFFu), tempFileName)
+                   ? unique
+                   : 0;
     }
     UINT number = FirstCandidate();
     for (UINT tried = 0; tried < 0xFFFFu; ++tried, number = (number + 1) & 0xFFFFu) {
@@ -82,7 +85,8 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
             SetLastError(ERROR_BUFFER_OVERFLOW);
             return 0;
         }
-        const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        const HANDLE file =
+            CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             StoreName(name, tempFileName);
@@ -92,7 +96,8 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
         const DWORD error = GetLastError();
         // A name taken by a file or a folder moves on to the next number.
         const bool taken = error == ERROR_FILE_EXISTS ||
-                           (error == ERROR_ACCESS_DENIED && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES);
+                           (error == ERROR_ACCESS_DENIED &&
+                            GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!taken) {
             SetLastError(error);
             return 0;

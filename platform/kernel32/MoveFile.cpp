@@ -28,14 +28,17 @@ int Rename(const std::string& from, const std::string& to) {
 }  // namespace
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
-    if (existingFileName == nullptr || newFileName == nullptr || (flags & ~MOVEFILE_REPLACE_EXISTING) != 0)
+    if (existingFileName == nullptr || newFileName == nullptr ||
+        (flags & ~MOVEFILE_REPLACE_EXISTING) != 0)
         return Fail(ERROR_INVALID_PARAMETER);
     const HostResolution spelled = ResolveHost(existingFileName, Lookup::AsSpelled);
-    if (spelled.error != ERROR_SUCCESS) return Fail(spelled.error);
+    if (spelled.error != ERROR_SUCCESS)
+        return Fail(spelled.error);
     // Most moves go to a new name, from a source named as it is spelled on
     // the host (a file just written): then the move itself is the only look.
     const HostResolution target = ResolveHost(newFileName, Lookup::New);
-    if (target.error != ERROR_SUCCESS) return Fail(target.error);
+    if (target.error != ERROR_SUCCESS)
+        return Fail(target.error);
     if (target.entry.seen == HostEntry::Seen::Missing && !spelled.host.empty() &&
         Rename(spelled.host, target.host) == 0) {
         NoteRenamed(spelled.host, target.host);
@@ -44,7 +47,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     }
 
     const HostResolution source = ResolveHost(existingFileName);
-    if (source.error != ERROR_SUCCESS) return Fail(source.error);
+    if (source.error != ERROR_SUCCESS)
+        return Fail(source.error);
     struct stat sourceStatus {};
     if (!LinkStatResolved(source, sourceStatus))
         return Fail(errno == ENOENT ? MissingError(source.host) : ErrorFromErrno(errno));
@@ -55,7 +59,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
             SetLastError(ERROR_SUCCESS);
             return TRUE;
         }
-        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return Fail(ERROR_ALREADY_EXISTS);
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0)
+            return Fail(ERROR_ALREADY_EXISTS);
         // The read-only mark is checked here: the host lets root replace anything.
         if (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode) ||
             (S_ISREG(targetStatus.st_mode) && IsReadOnly(targetStatus)))
@@ -65,7 +70,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     }
 
     if (Rename(source.host, target.host) != 0) {
-        if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
+        if (errno == EXDEV)
+            return Fail(ERROR_NOT_SAME_DEVICE);
         return Fail(errno == ENOENT ? MissingError(target.host) : ErrorFromErrno(errno));
     }
     NoteRenamed(source.host, target.host);

@@ -26,18 +26,22 @@ void ReapEndedLaunchers() {
 }  // namespace
 
 INT_PTR KesOpenWithHostLauncher(const char* file) {
-    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return SE_ERR_FNF;
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES)
+        return SE_ERR_FNF;
     const char* launcher = std::getenv("KES_OPEN_WITH");
-    if (!launcher || !*launcher) return SE_ERR_NOASSOC;
+    if (!launcher || !*launcher)
+        return SE_ERR_NOASSOC;
     const std::string host = kes::machine::ToHost(file).string();
-    if (host.empty()) return SE_ERR_FNF;
+    if (host.empty())
+        return SE_ERR_FNF;
 
     std::string program = launcher;
     std::string argument = host;
     char* arguments[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     ReapEndedLaunchers();
-    if (posix_spawnp(&child, launcher, nullptr, nullptr, arguments, environ) != 0) return SE_ERR_NOASSOC;
+    if (posix_spawnp(&child, launcher, nullptr, nullptr, arguments, environ) != 0)
+        return SE_ERR_NOASSOC;
     launched.push_back(child);
     return 33;
 }

@@ -40,7 +40,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const DWORD type = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK;
         if (type == BS_AUTOCHECKBOX)
             SetCheck(window, GetWindowLongA(window, kCheckState) == BST_CHECKED ? BST_UNCHECKED
-                                                                              : BST_CHECKED);
+                                                                                : BST_CHECKED);
         const int id = GetDlgCtrlID(window);
         SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(window));

@@ -57,9 +57,9 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const KesDialogTemplate* dia
                         Scale(t.cy, baseUnits.y, 8) + insets.top + insets.bottom};
     const POINT at = Place(t, parent, size, baseUnits);
 
-    HWND dialog = CreateWindowExA(t.exStyle, kDialogClass, t.caption ? t.caption : "",
-                                  t.style & ~WS_VISIBLE, at.x, at.y, size.x, size.y, parent,
-                                  nullptr, instance, nullptr);
+    HWND dialog =
+        CreateWindowExA(t.exStyle, kDialogClass, t.caption ? t.caption : "", t.style & ~WS_VISIBLE,
+                        at.x, at.y, size.x, size.y, parent, nullptr, instance, nullptr);
     if (!dialog)
         return nullptr;
     SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(dialogProc));
@@ -99,8 +99,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
                         LPARAM initParam) {
     HRSRC resource = FindResourceA(instance, templateName, RT_DIALOG);
     HGLOBAL data = resource ? LoadResource(instance, resource) : nullptr;
-    const auto* dialogTemplate = data ? static_cast<const KesDialogTemplate*>(LockResource(data))
-                                      : nullptr;
+    const auto* dialogTemplate =
+        data ? static_cast<const KesDialogTemplate*>(LockResource(data)) : nullptr;
     if (!dialogTemplate)
         return -1;
     if (owner && !FindWindowOrFail(owner))

@@ -64,7 +64,8 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (handle && !FindWindowOrFail(handle))
         return FALSE;
-    WindowModel::Current().queue.push_back({handle, message, wParam, lParam, MessageTime(), {0, 0}});
+    WindowModel::Current().queue.push_back(
+        {handle, message, wParam, lParam, MessageTime(), {0, 0}});
     return TRUE;
 }
 

@@ -6,9 +6,9 @@
 
 using namespace kes::user32;
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                     LPVOID param) {
     auto& model = WindowModel::Current();
     if (!className || IS_INTRESOURCE(className)) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -50,8 +50,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (parentWindow && (style & WS_CHILD))
         parentWindow->children.push_back(handle);
     KesCurrentDisplayDriver().WindowCreated(handle);
-    CREATESTRUCTA create = {param, instance, menuOrId, parent, height, width, y, x,
-                            static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTA create = {
+        param,      instance,  menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         SetLastError(ERROR_INVALID_PARAMETER);

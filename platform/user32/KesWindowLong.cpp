@@ -50,7 +50,8 @@ bool Get(HWND handle, int index, size_t size, LONG_PTR& value) {
         value = reinterpret_cast<LONG_PTR>(window->instance);
         return true;
     case GWLP_HWNDPARENT:
-        value = reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) ? window->parent : window->owner);
+        value =
+            reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) ? window->parent : window->owner);
         return true;
     case GWLP_ID:
         value = window->id;

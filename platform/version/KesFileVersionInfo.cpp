@@ -6,13 +6,15 @@
 #include "KesVersionBlock.h"
 
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) {
-    if (handle != nullptr) *handle = 0;
+    if (handle != nullptr)
+        *handle = 0;
     if (fileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const auto raw = KesReadVersionResource(fileName);
-    if (raw.empty()) return 0;
+    if (raw.empty())
+        return 0;
     SetLastError(ERROR_SUCCESS);
     return KesVersionBlockSize(raw.size());
 }
@@ -23,7 +25,8 @@ BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID dat
         return FALSE;
     }
     const auto raw = KesReadVersionResource(fileName);
-    if (raw.empty()) return FALSE;
+    if (raw.empty())
+        return FALSE;
     // A cut-off block would leave lengths inside it that point past the buffer.
     if (length < KesVersionBlockSize(raw.size())) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -35,7 +38,8 @@ BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID dat
 }
 
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length) {
-    if (block == nullptr || buffer == nullptr || length == nullptr) return FALSE;
+    if (block == nullptr || buffer == nullptr || length == nullptr)
+        return FALSE;
     const void* value = nullptr;
     UINT valueLength = 0;
     if (!KesFindVersionValue(static_cast<const uint8_t*>(block), subBlock, &value, &valueLength)) {

@@ -16,4 +16,5 @@ void KesFillVersionBlock(const std::vector<uint8_t>& raw, uint8_t* out);
 
 // Finds a value by its path of keys ("\", "\VarFileInfo\Translation",
 // "\StringFileInfo\040904B0\FileVersion"); keys compare without letter case.
-bool KesFindVersionValue(const uint8_t* block, const char* subBlock, const void** value, UINT* length);
+bool KesFindVersionValue(const uint8_t* block, const char* subBlock, const void** value,
+                         UINT* length);

@@ -82,9 +82,10 @@ class KesMachineTool : public KesTestMachine {};
 
 TEST_F(KesMachineTool, ExportsAKeyAsRegeditText) {
     AddProduct("Caf\xE9 Saver", "Caf\xE9 \"Deluxe\"");
-    const ToolResult result = RunTool(
-        {"reg", "export", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\"
-                          "CAF\u00C9 SAVER"});
+    const ToolResult result =
+        RunTool({"reg", "export",
+                 "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\"
+                 "CAF\u00C9 SAVER"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
               "REGEDIT4\n\n"

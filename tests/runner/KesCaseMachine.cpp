@@ -69,13 +69,15 @@ KesDriveSnapshot KesSnapshotDrive(const fs::path& root) {
         } else if (it->is_regular_file()) {
             // Size and write time tell a change without reading every setup program.
             const auto written = fs::last_write_time(it->path(), error).time_since_epoch().count();
-            snapshot[relative] = std::to_string(it->file_size(error)) + "@" + std::to_string(written);
+            snapshot[relative] =
+                std::to_string(it->file_size(error)) + "@" + std::to_string(written);
         }
     }
     return snapshot;
 }
 
-std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before, const KesDriveSnapshot& after) {
+std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before,
+                                         const KesDriveSnapshot& after) {
     std::vector<std::string> changed;
     for (const auto& [path, content] : after) {
         const auto old = before.find(path);

@@ -9,7 +9,8 @@
 
 // The host path of "C:\..." under root, matching existing components without
 // regard to case; components that do not exist are kept as written.
-std::filesystem::path KesCaseHostPath(const std::filesystem::path& root, const std::string& windowsPath);
+std::filesystem::path KesCaseHostPath(const std::filesystem::path& root,
+                                      const std::string& windowsPath);
 
 // Every file and link of drive C:, by its path relative to the drive, with its
 // size and write time ("->target" for a link).
@@ -17,7 +18,8 @@ using KesDriveSnapshot = std::map<std::string, std::string>;
 KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& root);
 
 // Paths added, removed or changed between two snapshots.
-std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before, const KesDriveSnapshot& after);
+std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before,
+                                         const KesDriveSnapshot& after);
 
 // Whether relative path is, or lies in, "C:\..." (letter case ignored).
 bool KesIsUnder(const std::string& relativePath, const std::string& windowsFolder);

@@ -222,7 +222,8 @@ private:
             if (!fs::exists(fixtures / tokens[1]))
                 return Fail("no fixture " + tokens[1]);
             fs::create_directories(Host(tokens[0]).parent_path());
-            fs::copy_file(fixtures / tokens[1], Host(tokens[0]), fs::copy_options::overwrite_existing);
+            fs::copy_file(fixtures / tokens[1], Host(tokens[0]),
+                          fs::copy_options::overwrite_existing);
             return true;
         }
         if (directive == "copy" && tokens.size() == 2) {
@@ -251,7 +252,8 @@ private:
                 std::string output;
                 for (const auto& line : lastOutput)
                     output += line + "\n";
-                return Fail((printed ? "printed \"" : "did not print \"") + rest + "\":\n" + output);
+                return Fail((printed ? "printed \"" : "did not print \"") + rest + "\":\n" +
+                            output);
             }
             return true;
         }
@@ -325,8 +327,8 @@ private:
 
     bool Setup(const std::vector<std::string>& command) {
         WriteFile(work / "script.txt", script);
-        WriteFile(work / "launcher.sh",
-                  "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + (work / "launched.txt").string() + "'\n");
+        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                                            (work / "launched.txt").string() + "'\n");
         fs::permissions(work / "launcher.sh", fs::perms::owner_all);
         fs::remove(work / "transcript.txt");
         script.clear();

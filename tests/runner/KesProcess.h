@@ -8,8 +8,8 @@
 #include <vector>
 
 struct KesProcessResult {
-    int exitCode = -1;   // -1 when it did not exit normally
-    int signal = 0;      // the signal that ended it, or 0
+    int exitCode = -1;  // -1 when it did not exit normally
+    int signal = 0;     // the signal that ended it, or 0
     bool timedOut = false;
     std::string output;  // standard output and standard error, interleaved
 };

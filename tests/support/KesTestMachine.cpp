@@ -42,6 +42,7 @@ void KesWriteHostFile(const std::filesystem::path& path, const std::string& byte
 
 void KesMakeHostFileReadOnly(const std::filesystem::path& path) {
     using std::filesystem::perms;
-    std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+    std::filesystem::permissions(path,
+                                 perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::remove);
 }

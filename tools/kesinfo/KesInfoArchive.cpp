@@ -28,8 +28,8 @@ KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesPackMemoryIo(bytes)) {
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info info{};
         std::vector<char> name(65536);
-        if (unzGetCurrentFileInfo(zip, &info, name.data(), static_cast<uLong>(name.size()),
-                                  nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr,
+                                  0, nullptr, 0) != UNZ_OK)
             break;
         KesInfoEntry entry;
         entry.name.assign(name.data(), info.size_filename);

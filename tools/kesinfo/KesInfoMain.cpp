@@ -82,8 +82,8 @@ int Inspect(const Options& options) {
         faults.push_back(error.what());
     }
     if (description) {
-        KesInfoData data = KesInfoJoinDisks(container, options.package,
-                                            description->diskCount, progress);
+        KesInfoData data =
+            KesInfoJoinDisks(container, options.package, description->diskCount, progress);
         KesInfoPrintDisks(stdout, data);
         Append(faults, data.faults);
         try {
@@ -95,8 +95,8 @@ int Inspect(const Options& options) {
             if (options.test)
                 Append(faults, archive.Test(progress));
             if (!options.extract.empty() && faults.empty())
-                Append(faults, KesInfoExtract(archive, *description, options.extract, progress,
-                                              stdout));
+                Append(faults,
+                       KesInfoExtract(archive, *description, options.extract, progress, stdout));
         } catch (const std::runtime_error& error) {
             faults.push_back(error.what());
         }

@@ -36,8 +36,8 @@ void PrintChildren(std::FILE* out, KesCompiledFile& container, int depth) {
     }
     for (const uint32_t value : keys) {
         KesPutLe32(key, value);
-        std::fprintf(out, "%*schild %02x%02x%02x%02x: ", depth * 2 + 2, "", key[0], key[1],
-                     key[2], key[3]);
+        std::fprintf(out, "%*schild %02x%02x%02x%02x: ", depth * 2 + 2, "", key[0], key[1], key[2],
+                     key[3]);
         try {
             container.OpenEntry(key, 4, false, false, true);
         } catch (const KesFileException&) {
@@ -55,9 +55,9 @@ void PrintChildren(std::FILE* out, KesCompiledFile& container, int depth) {
 void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package) {
     KesCompiledFile& container = package.Container();
     if (package.IsAppended())
-        std::fprintf(out, "appended package: %u bytes at offset %llu\n", package.RegionLength(),
-                     static_cast<unsigned long long>(package.FileSize() - 20 -
-                                                     package.RegionLength()));
+        std::fprintf(
+            out, "appended package: %u bytes at offset %llu\n", package.RegionLength(),
+            static_cast<unsigned long long>(package.FileSize() - 20 - package.RegionLength()));
     else
         std::fprintf(out, "plain container: %llu bytes\n",
                      static_cast<unsigned long long>(package.FileSize()));
@@ -90,8 +90,8 @@ void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& descripti
     std::fprintf(out, "  disks: %d\n", description.diskCount);
     std::fprintf(out, "  product: %s\n", Shown(description.productName).c_str());
     std::fprintf(out, "  destination: %s\n", Shown(description.destination).c_str());
-    std::fprintf(out, "  reserved: %d, %d, \"%s\"\n", description.reserved1,
-                 description.reserved2, Shown(description.reserved).c_str());
+    std::fprintf(out, "  reserved: %d, %d, \"%s\"\n", description.reserved1, description.reserved2,
+                 Shown(description.reserved).c_str());
     std::fprintf(out, "  files: %u\n", description.fileCount);
     for (const KesInfoFile& file : description.files)
         std::fprintf(out, "    %-8s %-12s %s\n", KesInfoDestinationName(file.destination).c_str(),
@@ -111,7 +111,9 @@ void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data) {
 void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes) {
     std::fprintf(out, "archive: %zu bytes, %zu entries\n", bytes, archive.Entries().size());
     for (const KesInfoEntry& entry : archive.Entries()) {
-        const char* method = entry.method == 0 ? "stored" : entry.method == 8 ? "deflated" : "other";
+        const char* method = entry.method == 0   ? "stored"
+                             : entry.method == 8 ? "deflated"
+                                                 : "other";
         std::fprintf(out, "  %-8s %10llu %10llu  %08x  %04u-%02u-%02u %02u:%02u:%02u  %s%s\n",
                      method, static_cast<unsigned long long>(entry.size),
                      static_cast<unsigned long long>(entry.compressedSize), entry.crc, entry.year,

@@ -53,12 +53,18 @@ std::string ReadText(HKEY key, const char* name) {
 // A registry result as a reader-friendly phrase.
 std::string DescribeRegistryError(LONG result) {
     switch (result) {
-        case ERROR_FILE_NOT_FOUND: return "no such key";
-        case ERROR_BAD_PATHNAME: return "malformed key path";
-        case ERROR_REGISTRY_CORRUPT: return "the registry store is damaged";
-        case ERROR_LOCK_VIOLATION: return "the registry store stayed locked by another process";
-        case ERROR_ACCESS_DENIED: return "access denied";
-        default: return "registry error " + std::to_string(result);
+    case ERROR_FILE_NOT_FOUND:
+        return "no such key";
+    case ERROR_BAD_PATHNAME:
+        return "malformed key path";
+    case ERROR_REGISTRY_CORRUPT:
+        return "the registry store is damaged";
+    case ERROR_LOCK_VIOLATION:
+        return "the registry store stayed locked by another process";
+    case ERROR_ACCESS_DENIED:
+        return "access denied";
+    default:
+        return "registry error " + std::to_string(result);
     }
 }
 
@@ -98,7 +104,8 @@ int ListProducts() {
         if (listed == ERROR_NO_MORE_ITEMS)
             return kExitDone;
         if (listed != ERROR_SUCCESS)
-            return Failure(DescribeRegistryError(listed) + ": HKEY_LOCAL_MACHINE\\" + kUninstallKey);
+            return Failure(DescribeRegistryError(listed) + ": HKEY_LOCAL_MACHINE\\" +
+                           kUninstallKey);
         Key product;
         std::string displayName;
         if (RegOpenKeyExA(uninstall.handle, name, 0, KEY_READ, &product.handle) == ERROR_SUCCESS)

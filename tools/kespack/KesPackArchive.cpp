@@ -31,8 +31,8 @@ void AddEntry(zipFile zip, const KesPackFile& file, const std::string& content,
     info.external_fa = 0x20;  // the archive attribute, as Windows sets it
     const int method = manifest.storeOnly ? 0 : Z_DEFLATED;
     const int level = manifest.storeOnly ? 0 : Z_BEST_COMPRESSION;
-    if (zipOpenNewFileInZip(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            method, level) != ZIP_OK)
+    if (zipOpenNewFileInZip(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                            level) != ZIP_OK)
         throw std::runtime_error("cannot add " + file.sourceName + " to the archive");
     const size_t step = 1 << 20;
     for (size_t done = 0; done < content.size(); done += step) {

@@ -130,19 +130,20 @@ void BuildPackage(const Options& options) {
     }
     KesPackCheckArchive(archive, manifest);
     const std::string executable = Executable(options, !options.packageOnly);
-    std::vector<KesBytes> disks =
-        KesPackLayDisks(manifest, archive, executable.size() + 20);
+    std::vector<KesBytes> disks = KesPackLayDisks(manifest, archive, executable.size() + 20);
     const std::filesystem::path folder(options.output);
     std::filesystem::create_directories(folder);
-    const std::string name =
-        !options.name.empty() ? options.name : options.packageOnly ? "package.dat" : "setup.exe";
+    const std::string name = !options.name.empty() ? options.name
+                             : options.packageOnly ? "package.dat"
+                                                   : "setup.exe";
     KesPackWriteFile(folder / name, executable, WithTrailer(std::move(disks[0])));
     for (size_t i = 1; i < disks.size(); ++i)
         KesPackWriteFile(folder / ("disk" + std::to_string(i + 1) + ".dat"), "", disks[i]);
     if (!options.packageOnly)
-        std::filesystem::permissions(folder / name, std::filesystem::perms::owner_exec |
-                                                        std::filesystem::perms::group_exec |
-                                                        std::filesystem::perms::others_exec,
+        std::filesystem::permissions(folder / name,
+                                     std::filesystem::perms::owner_exec |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
     std::printf("%s: %zu disk%s, archive %zu bytes\n", (folder / name).string().c_str(),
                 disks.size(), disks.size() == 1 ? "" : "s", archive.size());

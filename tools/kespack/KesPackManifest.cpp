@@ -44,12 +44,12 @@ KesPackFile ParseFile(const std::string& value) {
 KesPackDate ParseDate(const std::string& value) {
     KesPackDate date;
     char tail = 0;
-    const int fields = std::sscanf(value.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &date.year,
-                                   &date.month, &date.day, &date.hour, &date.minute,
-                                   &date.second, &tail);
-    if ((fields != 3 && fields != 6) || date.year < 1980 || date.year > 2107 ||
-        date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.hour > 23 ||
-        date.minute > 59 || date.second > 59)
+    const int fields =
+        std::sscanf(value.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &date.year, &date.month, &date.day,
+                    &date.hour, &date.minute, &date.second, &tail);
+    if ((fields != 3 && fields != 6) || date.year < 1980 || date.year > 2107 || date.month < 1 ||
+        date.month > 12 || date.day < 1 || date.day > 31 || date.hour > 23 || date.minute > 59 ||
+        date.second > 59)
         throw std::runtime_error("date must be YYYY-MM-DD [HH:MM:SS], 1980 to 2107: " + value);
     return date;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct KesPackFile {
-    std::string name;  // as the archive and the description store it (Windows-1252)
+    std::string name;        // as the archive and the description store it (Windows-1252)
     std::string sourceName;  // the same name as written in the manifest (UTF-8)
     uint32_t destination = 0;
     uint32_t role = 0;
@@ -21,7 +21,7 @@ struct KesPackManifest {
     std::string destination;  // Windows-1252
     int32_t reserved1 = 0;
     int32_t reserved2 = 0;
-    std::string reserved;  // Windows-1252
+    std::string reserved;    // Windows-1252
     uint32_t diskCount = 0;  // 0 when diskSize decides
     uint64_t diskSize = 0;   // 0 when diskCount decides
     bool compressedSignature = false;

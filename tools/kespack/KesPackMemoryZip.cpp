@@ -19,7 +19,8 @@ voidpf OpenBytes(voidpf opaque, const char*, int mode) {
 
 uLong ReadBytes(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* cursor = static_cast<Cursor*>(stream);
-    const size_t available = cursor->bytes->size() - std::min(cursor->position, cursor->bytes->size());
+    const size_t available =
+        cursor->bytes->size() - std::min(cursor->position, cursor->bytes->size());
     const size_t count = std::min<size_t>(size, available);
     if (count > 0)
         std::memcpy(buffer, cursor->bytes->data() + cursor->position, count);
@@ -68,6 +69,6 @@ int ErrorBytes(voidpf, voidpf) {
 }  // namespace
 
 zlib_filefunc_def KesPackMemoryIo(KesBytes& bytes) {
-    return zlib_filefunc_def{OpenBytes, ReadBytes, WriteBytes, TellBytes,
+    return zlib_filefunc_def{OpenBytes, ReadBytes,  WriteBytes, TellBytes,
                              SeekBytes, CloseBytes, ErrorBytes, &bytes};
 }

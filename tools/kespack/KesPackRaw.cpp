@@ -144,9 +144,9 @@ KesBytes KesPackBuildRaw(const std::string& text, const std::filesystem::path& b
                 const auto number32 = static_cast<uint32_t>(KesPackNumber(index, "entry"));
                 if (!keyWord.empty() && keyWord != "key")
                     throw std::runtime_error("entry N [key VALUE]");
-                KesFolderImage& folder = keyWord.empty()
-                                             ? image.AddEntry(number32)
-                                             : image.AddEntry(number32, ParseValue(key, baseFolder));
+                KesFolderImage& folder =
+                    keyWord.empty() ? image.AddEntry(number32)
+                                    : image.AddEntry(number32, ParseValue(key, baseFolder));
                 open.assign(1, {0, &folder});
                 continue;
             }

@@ -32,15 +32,20 @@ public:
     // Exactly width bytes: the text, then zeros.
     void Text(const char* text, size_t width) {
         const size_t length = strnlen(text, width);
-        for (size_t i = 0; i < width; ++i) U8(i < length ? static_cast<uint8_t>(text[i]) : 0);
+        for (size_t i = 0; i < width; ++i)
+            U8(i < length ? static_cast<uint8_t>(text[i]) : 0);
     }
     void Wide(const std::string& text) {
-        for (char c : text) U16(static_cast<uint8_t>(c));
+        for (char c : text)
+            U16(static_cast<uint8_t>(c));
         U16(0);
     }
-    void Append(const std::vector<uint8_t>& more) { data.insert(data.end(), more.begin(), more.end()); }
+    void Append(const std::vector<uint8_t>& more) {
+        data.insert(data.end(), more.begin(), more.end());
+    }
     void PadTo(size_t alignment) {
-        while (data.size() % alignment) U8(0);
+        while (data.size() % alignment)
+            U8(0);
     }
     void SetU16(size_t at, uint16_t v) {
         data[at] = static_cast<uint8_t>(v);
@@ -86,18 +91,18 @@ std::vector<uint8_t> VersionResource(const KesPeOptions& options) {
     const uint32_t ms = static_cast<uint32_t>(v[0]) << 16 | v[1];
     const uint32_t ls = static_cast<uint32_t>(v[2]) << 16 | v[3];
     Bytes fixed;
-    for (uint32_t field : {0xFEEF04BDu, 0x00010000u, ms, ls, ms, ls, 0x3Fu, 0u, 0x00040004u, 1u, 0u,
-                           0u, 0u})
+    for (uint32_t field :
+         {0xFEEF04BDu, 0x00010000u, ms, ls, ms, ls, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u})
         fixed.U32(field);
 
     char versionText[32];
     std::snprintf(versionText, sizeof versionText, "%u.%u.%u.%u", v[0], v[1], v[2], v[3]);
     char tableKey[16];
     std::snprintf(tableKey, sizeof tableKey, "%04X%04X", kLanguage, kCodePage);
-    const auto table = VersionNode(tableKey, 1, 0, {},
-                                   {StringNode("FileDescription", options.description),
-                                    StringNode("FileVersion", versionText),
-                                    StringNode("ProductVersion", versionText)});
+    const auto table = VersionNode(
+        tableKey, 1, 0, {},
+        {StringNode("FileDescription", options.description), StringNode("FileVersion", versionText),
+         StringNode("ProductVersion", versionText)});
     const auto strings = VersionNode("StringFileInfo", 1, 0, {}, {table});
 
     Bytes translation;
@@ -155,7 +160,8 @@ std::vector<uint8_t> KesBuildPeImage(const KesPeOptions& options) {
     const std::vector<uint8_t> code{0x31, 0xC0, 0xC3};  // xor eax, eax; ret
     const auto rsrc = ResourceSection(VersionResource(options));
     const uint32_t rsrcRaw = AlignUp(static_cast<uint32_t>(rsrc.size()), kFileAlignment);
-    const uint32_t imageSize = kRsrcRva + AlignUp(static_cast<uint32_t>(rsrc.size()), kSectionAlignment);
+    const uint32_t imageSize =
+        kRsrcRva + AlignUp(static_cast<uint32_t>(rsrc.size()), kSectionAlignment);
 
     Bytes out;
     out.U16(0x5A4D);  // "MZ"

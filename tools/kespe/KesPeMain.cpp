@@ -22,7 +22,8 @@ bool ParseVersion(const char* text, KesPeOptions& options) {
     if (std::sscanf(text, "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
         return false;
     for (int i = 0; i < 4; ++i) {
-        if (parts[i] > 0xFFFF) return false;
+        if (parts[i] > 0xFFFF)
+            return false;
         options.version[static_cast<size_t>(i)] = static_cast<uint16_t>(parts[i]);
     }
     return true;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--version") && hasValue) {
             if (!ParseVersion(argv[++i], options)) {
-                std::fprintf(stderr, "kespe: bad version '%s' (want four numbers 0-65535)\n", argv[i]);
+                std::fprintf(stderr, "kespe: bad version '%s' (want four numbers 0-65535)\n",
+                             argv[i]);
                 return 2;
             }
             haveVersion = true;
@@ -58,11 +60,13 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!output || !haveVersion) return Usage();
+    if (!output || !haveVersion)
+        return Usage();
 
     const auto image = KesBuildPeImage(options);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "kespe: cannot write %s\n", output);

@@ -77,8 +77,16 @@ TEST_F(KesCompiledFileTest, ReadsLargeDataInBlocksAndExactReadsFailShort) {
 
 TEST_F(KesCompiledFileTest, ReadsStringsAsStoredUpToAZeroByte) {
     KesContainerImage image(KesInstallPackageType);
-    image.AddEntry(1).AddData(KesToBytes(std::string("\x05\0\0\0" "ab\0cd" "\0\0\0\0" "\x03\0\0\0xyz", 20)));
-    image.AddEntry(2).AddData(KesToBytes(std::string("\xFF\xFF\xFF\xFF" "abc", 7)));
+    image.AddEntry(1).AddData(
+        KesToBytes(std::string("\x05\0\0\0"
+                               "ab\0cd"
+                               "\0\0\0\0"
+                               "\x03\0\0\0xyz",
+                               20)));
+    image.AddEntry(2).AddData(
+        KesToBytes(std::string("\xFF\xFF\xFF\xFF"
+                               "abc",
+                               7)));
     ASSERT_TRUE(OpenPackage(image.Serialize()));
     OpenEntry(1);
     KesString text("previous");

@@ -17,12 +17,11 @@ protected:
     }
 
 public:
-
     // Writes bytes as C:\pkg.bin and opens them; false when Open refuses.
     bool OpenPackage(const KesBytes& bytes, uint32_t type = KesInstallPackageType) {
         KesWriteHostFile(Host("C:\\pkg.bin"), KesToString(bytes));
-        container = std::make_unique<KesCompiledFile>(new KesWin32File("C:\\pkg.bin"), 0, true,
-                                                      type);
+        container =
+            std::make_unique<KesCompiledFile>(new KesWin32File("C:\\pkg.bin"), 0, true, type);
         return container->Open(false, false) != 0;
     }
 

@@ -94,8 +94,8 @@ TEST_F(KesEmbeddedFileTest, WriteModeAppendsAPackageAndItsTrailer) {
         ASSERT_EQ(writer.Write("SECOND", 6, written), 1);
         writer.Close();
     }
-    const std::string expected = kExecutable + "NEWDATA" + Trailer(7).substr(0, 4) + "SECOND" +
-                                 Trailer(6);
+    const std::string expected =
+        kExecutable + "NEWDATA" + Trailer(7).substr(0, 4) + "SECOND" + Trailer(6);
     EXPECT_EQ(KesReadHostFile(Host("C:\\setup.exe")), expected);
     KesEmbeddedFile reader("C:\\setup.exe");
     ASSERT_EQ(reader.Open(KesOpenRead), 1);
@@ -133,8 +133,8 @@ TEST_F(KesEmbeddedFileTest, ReadsInAnyOrderAndSizeGiveTheRegionsBytes) {
     const struct {
         int32_t at;  // -1: where the last read ended
         uint32_t size;
-    } reads[] = {{0, 4},          {-1, 13},       {-1, 1},         {65530, 20},  {-1, 40000},
-                 {10, 3},         {131072, 8},    {204790, 100},   {100, 70000}, {-1, 5},
+    } reads[] = {{0, 4},          {-1, 13},       {-1, 1},       {65530, 20},  {-1, 40000},
+                 {10, 3},         {131072, 8},    {204790, 100}, {100, 70000}, {-1, 5},
                  {65536 + 10, 1}, {65536 + 9, 2}, {204799, 1}};
     std::string buffer(70000, '\0');
     for (const auto& read : reads) {
@@ -156,6 +156,7 @@ TEST_F(KesEmbeddedFileTest, ReadsInAnyOrderAndSizeGiveTheRegionsBytes) {
     ASSERT_EQ(file.Write("NEW", 3, count), 1);
     ASSERT_EQ(file.Seek(50, KesSeekStart), 1);
     ASSERT_EQ(file.Read(buffer.data(), 6, count), 1);
-    EXPECT_EQ(std::string(buffer.data(), count), region.substr(50, 2) + "NEW" + region.substr(55, 1));
+    EXPECT_EQ(std::string(buffer.data(), count),
+              region.substr(50, 2) + "NEW" + region.substr(55, 1));
     file.Close();
 }

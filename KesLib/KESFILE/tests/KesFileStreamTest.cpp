@@ -69,7 +69,8 @@ TEST_F(KesFileStreamTest, MemoryStreamRefillsItsWindowOverALongRegion) {
     KesMemoryFileStream memory(start, length);
 
     std::string read;
-    for (std::string step = ReadSome(memory, 30000); !step.empty(); step = ReadSome(memory, 30000)) {
+    for (std::string step = ReadSome(memory, 30000); !step.empty();
+         step = ReadSome(memory, 30000)) {
         read += step;
         if (read.size() == 30000) {
             EXPECT_EQ(memory.GetWindowStart(), 0u);

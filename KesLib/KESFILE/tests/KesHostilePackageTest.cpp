@@ -51,17 +51,29 @@ TEST_F(KesHostilePackageTest, BogusCountsLengthsAndOffsets) {
         {"slot count beyond the file", 24, 0x40000000, false, nullptr},
         {"slot count just beyond the file", 24, 38, false, nullptr},
         {"entry offset wrapping 32 bits", 32, 0xFFFFFFF0, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException);
+         }},
         {"entry offset past the end", 32, 200, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException);
+         }},
         {"entry length near 2^32", 52, 0xFFFFFFFF, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(1), KesFileCorruptFileException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(1), KesFileCorruptFileException);
+         }},
         {"entry length shorter than its key", 52, 2, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(1), KesFileFolderNotFoundException);
+         }},
         {"data item claiming 1 GiB", 60, KesItemData | 0x3FFFFFFF, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(1), KesFileCorruptFileException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(1), KesFileCorruptFileException);
+         }},
         {"item before the data overruns", 155, KesItemUnkeyed | 1000, true,
-         [](auto& t) { EXPECT_THROW(t.OpenEntry(4), KesFileCorruptFileException); }},
+         [](auto& t) {
+             EXPECT_THROW(t.OpenEntry(4), KesFileCorruptFileException);
+         }},
         {"key longer than its item", 73, 2, true,
          [](auto& t) {
              t.OpenEntry(1);

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Text(const KesString& s) { return static_cast<const char*>(s); }
+std::string Text(const KesString& s) {
+    return static_cast<const char*>(s);
+}
 
 void ExpectEmpty(const KesString& s) {
     EXPECT_NE(static_cast<const char*>(s), nullptr);
@@ -24,8 +26,8 @@ TEST(KesString, EveryEmptyFormReadsAsEmptyText) {
     KesString copiedFromEmpty(fromEmptyLiteral);
     KesString assignedFromEmpty("xyz");
     assignedFromEmpty = fromEmptyLiteral;
-    for (const KesString* s :
-         {&byDefault, &fromNull, &fromEmptyLiteral, &emptied, &copiedFromEmpty, &assignedFromEmpty}) {
+    for (const KesString* s : {&byDefault, &fromNull, &fromEmptyLiteral, &emptied, &copiedFromEmpty,
+                               &assignedFromEmpty}) {
         ExpectEmpty(*s);
     }
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Text(const KesString& s) { return static_cast<const char*>(s); }
+std::string Text(const KesString& s) {
+    return static_cast<const char*>(s);
+}
 
 class KesStringText : public ::testing::Test {
 protected:

@@ -51,7 +51,15 @@ const KesDialogItem kInsertDiskItems[] = {
 };
 const KesDialogTemplate kInsertDisk = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
-    0, 0, 0, 186, 82, "Setup", 8, "MS Sans Serif", kInsertDiskItems,
+    0,
+    0,
+    0,
+    186,
+    82,
+    "Setup",
+    8,
+    "MS Sans Serif",
+    kInsertDiskItems,
     static_cast<WORD>(std::size(kInsertDiskItems)),
 };
 

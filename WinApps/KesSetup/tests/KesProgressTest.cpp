@@ -20,8 +20,14 @@ TEST_F(KesProgressTest, PercentageIsThePositionsShareOfTheRange) {
         int position, minimum, maximum, percent;
     };
     const Case cases[] = {
-        {50, 0, 200, 25},       {0, -100, 400, 20},   {100, 0, 100, 100}, {0, 0, 100, 0},
-        {-10, 0, 100, -10},     {250, 0, 100, 250},   {1, 0, 3, 33},      {-1, 0, 3, -33},
+        {50, 0, 200, 25},
+        {0, -100, 400, 20},
+        {100, 0, 100, 100},
+        {0, 0, 100, 0},
+        {-10, 0, 100, -10},
+        {250, 0, 100, 250},
+        {1, 0, 3, 33},
+        {-1, 0, 3, -33},
         {7, 7, 7, 0},  // an empty range shows nothing rather than dividing by zero
         {2000000000, -2000000000, 2000000000, 100},
     };

@@ -64,8 +64,8 @@ TEST_F(KesSetupDescriptionTest, HeaderFieldsAndNoFilesMakeAScreensaver) {
 
 TEST_F(KesSetupDescriptionTest, RecordsRunFromLastToFirstAndTheLastMainFileCounts) {
     KesTestDescription description;
-    description.files = {{"first.scr", 1, 1}, {"second.dll", 2, 2}, {"third.scr", 1, 1},
-                         {"notes.txt", 1, 7}};
+    description.files = {
+        {"first.scr", 1, 1}, {"second.dll", 2, 2}, {"third.scr", 1, 1}, {"notes.txt", 1, 7}};
     // Bytes after the last record are not read.
     KesBytes bytes = KesDescriptionBytes(description);
     bytes.insert(bytes.end(), {0xde, 0xad, 0xbe, 0xef, 0x01});

@@ -25,8 +25,8 @@ std::string RegText(const std::string& key, const char* value) {
     char data[1024] = {};
     DWORD size = sizeof data - 1;
     DWORD type = 0;
-    const LONG result = RegQueryValueExA(handle, value, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(data), &size);
+    const LONG result =
+        RegQueryValueExA(handle, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
     RegCloseKey(handle);
     return result == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : "<none>";
 }

@@ -117,12 +117,11 @@ TEST_F(KesSetupRunTest, DefaultDirectoryComesFromTheRegistry) {
     EXPECT_STREQ("C:\\Program Files", setup.GetDefaultDirectory());
 
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                           "Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                                           KEY_ALL_ACCESS, &key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                            KEY_ALL_ACCESS, &key));
     const std::string exact(259, 'p');  // fits 260 bytes with its terminator
-    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(exact.c_str()),
+    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(exact.c_str()),
                    static_cast<DWORD>(exact.size() + 1));
     EXPECT_EQ(exact, std::string(setup.GetDefaultDirectory()));
 
@@ -133,8 +132,7 @@ TEST_F(KesSetupRunTest, DefaultDirectoryComesFromTheRegistry) {
     EXPECT_STREQ("C:\\", setup.GetDefaultDirectory());
 
     // A value stored without its terminator still reads as a text.
-    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, reinterpret_cast<const BYTE*>("D:\\Apps"),
-                   7);
+    RegSetValueExA(key, "ProgramFilesDir", 0, REG_SZ, reinterpret_cast<const BYTE*>("D:\\Apps"), 7);
     EXPECT_STREQ("D:\\Apps", setup.GetDefaultDirectory());
     RegCloseKey(key);
 }

@@ -88,8 +88,8 @@ TEST(KesSidePicture, BitsDecodeToThePicture) {
     int wrong = 0;
     for (int y = 0; y < kSidePictureHeight; ++y)
         for (int x = 0; x < kSidePictureWidth; ++x)
-            wrong += pixels[static_cast<size_t>(y) * kSidePictureWidth + x] !=
-                     KesSidePicturePixel(x, y);
+            wrong +=
+                pixels[static_cast<size_t>(y) * kSidePictureWidth + x] != KesSidePicturePixel(x, y);
     EXPECT_EQ(0, wrong);
     // Sky at the top, lake at the bottom, sun in between.
     EXPECT_EQ(82, pixels[0]);
@@ -133,11 +133,9 @@ TEST(KesDIB, BitsFollowTheColourTable) {
         ptrdiff_t offset;
     };
     const Case cases[] = {
-        {0, 8, 40 + 1024},  // a full table for 8 bits
-        {16, 8, 40 + 64},   // only the colours used
-        {0, 4, 40 + 64},
-        {0, 1, 40 + 8},
-        {0, 24, 40},        // no table
+        {0, 8, 40 + 1024},                               // a full table for 8 bits
+        {16, 8, 40 + 64},                                // only the colours used
+        {0, 4, 40 + 64},   {0, 1, 40 + 8}, {0, 24, 40},  // no table
         {0, 32, 40},
     };
     for (const Case& c : cases) {

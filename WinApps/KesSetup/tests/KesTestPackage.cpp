@@ -53,10 +53,10 @@ KesBytes KesStoredZip(const std::vector<std::pair<std::string, std::string>>& en
         const auto size = static_cast<uint32_t>(content.size());
         const auto nameLength = static_cast<uint32_t>(name.size());
         PutLe(out, 0x04034b50, 4);
-        PutLe(out, 10, 2);  // version needed
-        PutLe(out, 0, 2);   // flags
-        PutLe(out, 0, 2);   // stored
-        PutLe(out, 0, 2);   // time
+        PutLe(out, 10, 2);    // version needed
+        PutLe(out, 0, 2);     // flags
+        PutLe(out, 0, 2);     // stored
+        PutLe(out, 0, 2);     // time
         PutLe(out, 0x21, 2);  // date: 1980-01-01
         PutLe(out, crc, 4);
         PutLe(out, size, 4);

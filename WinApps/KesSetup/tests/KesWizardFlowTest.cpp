@@ -25,8 +25,7 @@ std::string CurrentScreensaver() {
         return "";
     char value[MAX_PATH] = {};
     DWORD size = sizeof value - 1;
-    RegQueryValueExA(key, "SCRNSAVE.EXE", nullptr, nullptr, reinterpret_cast<LPBYTE>(value),
-                     &size);
+    RegQueryValueExA(key, "SCRNSAVE.EXE", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size);
     RegCloseKey(key);
     return value;
 }
@@ -72,10 +71,10 @@ protected:
         description.productName = "Sample Show";
         description.destination = destination;
         description.files = {{"Sample.exe", 0, 2}, {"frames.dat", 0, 0}};
-        KesWriteHostFile(Host("C:\\disk\\setup.exe"),
-                         KesPackageBytes(KesDescriptionBytes(description),
-                                         KesStoredZip({{"Sample.exe", "program"},
-                                                       {"frames.dat", "frames"}})));
+        KesWriteHostFile(
+            Host("C:\\disk\\setup.exe"),
+            KesPackageBytes(KesDescriptionBytes(description),
+                            KesStoredZip({{"Sample.exe", "program"}, {"frames.dat", "frames"}})));
     }
 
     void Run() {
@@ -92,7 +91,9 @@ protected:
     }
 
     static std::function<void(HWND)> Click(int id) {
-        return [id](HWND sheet) { KesClick(sheet, id); };
+        return [id](HWND sheet) {
+            KesClick(sheet, id);
+        };
     }
 };
 
@@ -123,18 +124,18 @@ TEST_F(KesWizardFlowTest, ScreensaverInstallsFromTheWelcomePageAndFinishes) {
     EXPECT_EQ("Sample Saver", seen[0].caption);
     EXPECT_EQ("Screensaver Installation", seen[0].title);
     EXPECT_EQ("Sample Saver\n", seen[0].productText);
-    EXPECT_EQ((std::vector<std::string>{"disabled", "enabled", "hidden", "enabled"}),
-              (std::vector<std::string>{seen[0].back, seen[0].next, seen[0].finish,
-                                        seen[0].cancel}));
+    EXPECT_EQ(
+        (std::vector<std::string>{"disabled", "enabled", "hidden", "enabled"}),
+        (std::vector<std::string>{seen[0].back, seen[0].next, seen[0].finish, seen[0].cancel}));
     ASSERT_EQ(1u, progress.size());
     EXPECT_EQ((std::vector<std::string>{"disabled", "disabled", "hidden", "enabled"}),
               (std::vector<std::string>{progress[0].back, progress[0].next, progress[0].finish,
                                         progress[0].cancel}));
     EXPECT_EQ("Installation Complete", seen[1].title);
     EXPECT_EQ("Sample Saver screensaver has been installed successfully.", seen[1].productText);
-    EXPECT_EQ((std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
-              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
-                                        seen[1].cancel}));
+    EXPECT_EQ(
+        (std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
+        (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish, seen[1].cancel}));
     EXPECT_TRUE(finishBoxTicked);
     EXPECT_TRUE(driver->boxes.empty());
     EXPECT_EQ("screensaver", KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")));
@@ -181,8 +182,7 @@ TEST_F(KesWizardFlowTest, AProductNameWithPercentSignsIsShownAsItIs) {
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("100% %s %d Saver", seen[0].caption);
     EXPECT_EQ("100% %s %d Saver\n", seen[0].productText);
-    EXPECT_EQ("100% %s %d Saver screensaver has been installed successfully.",
-              seen[1].productText);
+    EXPECT_EQ("100% %s %d Saver screensaver has been installed successfully.", seen[1].productText);
 }
 
 TEST_F(KesWizardFlowTest, CancelOnTheProgressPageStopsTheCopyAndTheWizardStays) {
@@ -200,9 +200,9 @@ TEST_F(KesWizardFlowTest, CancelOnTheProgressPageStopsTheCopyAndTheWizardStays) 
     Run();
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("Installation Failed", seen[1].title);
-    EXPECT_EQ((std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
-              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
-                                        seen[1].cancel}));
+    EXPECT_EQ(
+        (std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
+        (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish, seen[1].cancel}));
     ASSERT_EQ(1u, driver->boxes.size());
     EXPECT_EQ("Installation is corrupt.", driver->boxes[0].text);
     EXPECT_TRUE(KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")).empty());
@@ -234,11 +234,16 @@ TEST_F(KesWizardFlowTest, AnimationChoosesItsDestinationAndGoesBackAndForth) {
     WriteAnimation();
     std::vector<PageView> seen;
     std::vector<std::string> edits;
-    auto edit = [&](HWND sheet) { edits.push_back(KesControlText(KesCurrentPage(sheet), 1013)); };
-    Then(seen, Click(kNext));                                                  // welcome
-    Then(seen, [&](HWND sheet) { edit(sheet); KesClick(sheet, kBack); });     // destination
-    Then(seen, Click(kNext));                                                  // welcome again
-    Then(seen, [&](HWND sheet) {                                               // destination
+    auto edit = [&](HWND sheet) {
+        edits.push_back(KesControlText(KesCurrentPage(sheet), 1013));
+    };
+    Then(seen, Click(kNext));  // welcome
+    Then(seen, [&](HWND sheet) {
+        edit(sheet);
+        KesClick(sheet, kBack);
+    });                           // destination
+    Then(seen, Click(kNext));     // welcome again
+    Then(seen, [&](HWND sheet) {  // destination
         edit(sheet);
         SetDlgItemTextA(KesCurrentPage(sheet), 1013, "");
         KesClick(sheet, kNext);
@@ -258,9 +263,9 @@ TEST_F(KesWizardFlowTest, AnimationChoosesItsDestinationAndGoesBackAndForth) {
     EXPECT_EQ("Animation Installation", seen[0].title);
     EXPECT_EQ("Sample Show\n", seen[0].productText);
     EXPECT_EQ("Select Destination", seen[1].title);
-    EXPECT_EQ((std::vector<std::string>{"enabled", "enabled", "hidden", "enabled"}),
-              (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish,
-                                        seen[1].cancel}));
+    EXPECT_EQ(
+        (std::vector<std::string>{"enabled", "enabled", "hidden", "enabled"}),
+        (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish, seen[1].cancel}));
     EXPECT_EQ("Animation Installation", seen[2].title);
     EXPECT_EQ("Select Destination", seen[3].title);
     EXPECT_EQ("Select Destination", seen[4].title);
@@ -311,7 +316,9 @@ TEST_F(KesWizardFlowTest, EveryPageShowsTheSidePictureInItsFrame) {
         return uint32_t{kStandardPalette[index][0]} << 16 | kStandardPalette[index][1] << 8 |
                kStandardPalette[index][2];
     };
-    auto pixel = [&](int x, int y) { return image.pixels[y * 93 + x] & 0xFFFFFF; };
+    auto pixel = [&](int x, int y) {
+        return image.pixels[y * 93 + x] & 0xFFFFFF;
+    };
     EXPECT_EQ(colour(82), pixel(0, 0));     // deep sky, top left
     EXPECT_EQ(colour(125), pixel(58, 96));  // the sun
     EXPECT_EQ(colour(88), pixel(92, 230));  // lake, bottom right

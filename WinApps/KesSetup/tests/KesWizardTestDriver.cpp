@@ -10,8 +10,8 @@ void KesWizardTestDriver::DrawImage(HWND window, int, int, const KesImage& image
     images.emplace_back(window, image);
 }
 
-int KesWizardTestDriver::MessageBox(HWND owner, const std::string& text,
-                                    const std::string& caption, UINT type) {
+int KesWizardTestDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                    UINT type) {
     boxes.push_back({owner, text, caption, type});
     if (!boxAnswers.empty()) {
         const int answer = boxAnswers.front();
@@ -88,8 +88,7 @@ void KesClick(HWND window, int id) {
     ASSERT_TRUE(control) << "no control " << id;
     ASSERT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control))
         << "control " << id << " cannot be clicked";
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(control));
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
 void KesCloseBox(HWND window) {

@@ -126,17 +126,18 @@ TEST_F(RegistryExport, SmallKeyGivesExactlyTheRegeditText) {
               ERROR_SUCCESS);
     Set(sub.key, "", REG_SZ, "d\0"s);
 
-    EXPECT_EQ(Export("HKLM\\software\\microsoft\\windows\\currentversion\\uninstall\\foo"),
-              "REGEDIT4\n"
-              "\n"
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Foo]\n"
-              "\"DisplayName\"=\"Foo \\\"Deluxe\\\"\"\n"
-              "\"UninstallString\"=\"C:\\\\WINDOWS\\\\UNINST~1.EXE \\\"Foo\\\"\"\n"
-              "\"Count\"=dword:0000012a\n"
-              "\n"
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Foo\\Sub]\n"
-              "@=\"d\"\n"
-              "\n");
+    EXPECT_EQ(
+        Export("HKLM\\software\\microsoft\\windows\\currentversion\\uninstall\\foo"),
+        "REGEDIT4\n"
+        "\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Foo]\n"
+        "\"DisplayName\"=\"Foo \\\"Deluxe\\\"\"\n"
+        "\"UninstallString\"=\"C:\\\\WINDOWS\\\\UNINST~1.EXE \\\"Foo\\\"\"\n"
+        "\"Count\"=dword:0000012a\n"
+        "\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Foo\\Sub]\n"
+        "@=\"d\"\n"
+        "\n");
 }
 
 TEST_F(RegistryExport, EveryKindOfValueReadsBack) {
@@ -145,7 +146,10 @@ TEST_F(RegistryExport, EveryKindOfValueReadsBack) {
                               nullptr, &top.key, nullptr),
               ERROR_SUCCESS);
     Set(top.key, "back\\slash \"quoted\"", REG_SZ, "a\\b \"c\" \\\\\0"s);
-    Set(top.key, "Gr\xFC\xDF" "e", REG_SZ, "\xE9t\xE9 \x80\0"s);
+    Set(top.key,
+        "Gr\xFC\xDF"
+        "e",
+        REG_SZ, "\xE9t\xE9 \x80\0"s);
     Set(top.key, "", REG_SZ, "\0"s);
     Set(top.key, "max", REG_DWORD, "\xFF\xFF\xFF\xFF"s);
     Set(top.key, "short dword", REG_DWORD, "\x01\x02"s);

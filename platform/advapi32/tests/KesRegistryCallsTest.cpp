@@ -51,10 +51,10 @@ TEST_F(RegistryCalls, NewMachineHasProgramFilesDirAndUninstallKey) {
     EXPECT_STREQ(buffer, "C:\\Program Files");
 
     ScopedKey uninstall;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall", 0, KEY_READ,
-                            &uninstall.key),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall",
+                      0, KEY_READ, &uninstall.key),
+        ERROR_SUCCESS);
 }
 
 TEST_F(RegistryCalls, OpenOfMissingKeyFailsAndClearsTheResult) {
@@ -96,9 +96,9 @@ TEST_F(RegistryCalls, MalformedPathsAreRefused) {
     for (const char* path : {"\\Leading", "Double\\\\Slash", "\\", tooLong.c_str()}) {
         HKEY key = kSentinelKey;
         DWORD disposition = kSentinel;
-        EXPECT_EQ(RegCreateKeyExA(test.key, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                  &disposition),
-                  ERROR_BAD_PATHNAME)
+        EXPECT_EQ(
+            RegCreateKeyExA(test.key, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+            ERROR_BAD_PATHNAME)
             << path;
         EXPECT_EQ(key, nullptr);
         EXPECT_EQ(disposition, kSentinel);
@@ -126,18 +126,18 @@ TEST_F(RegistryCalls, QueryFollowsTheBufferRules) {
     std::memset(small, '#', sizeof small);
     size = sizeof small;
     type = kSentinel;
-    EXPECT_EQ(RegQueryValueExA(test.key, "Name", nullptr, &type, reinterpret_cast<BYTE*>(small),
-                               &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(test.key, "Name", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 13u);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::string(small, sizeof small), std::string(12, '#')) << "nothing half-written";
 
     char exact[13];
     size = sizeof exact;
-    EXPECT_EQ(RegQueryValueExA(test.key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(exact),
-                               &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExA(test.key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(exact, "Sample Saver");
 
     EXPECT_EQ(RegQueryValueExA(test.key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(exact),
@@ -187,9 +187,9 @@ TEST_F(RegistryCalls, TextWithoutTerminatorIsReadBackTerminated) {
 
     char exact[3];
     DWORD size = sizeof exact;
-    EXPECT_EQ(RegQueryValueExA(test.key, "Bare", nullptr, nullptr, reinterpret_cast<BYTE*>(exact),
-                               &size),
-              ERROR_MORE_DATA)
+    EXPECT_EQ(
+        RegQueryValueExA(test.key, "Bare", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size),
+        ERROR_MORE_DATA)
         << "no room for the terminator";
     EXPECT_EQ(size, 4u);
 }
@@ -221,16 +221,16 @@ TEST_F(RegistryCalls, AccessRightsOfTheHandleAreChecked) {
 // for reading only: creating below a handle needs no right on the handle.
 TEST_F(RegistryCalls, SetupRegistrationSequence) {
     ScopedKey uninstall;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall", 0, KEY_READ,
-                            &uninstall.key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall",
+                      0, KEY_READ, &uninstall.key),
+        ERROR_SUCCESS);
     ScopedKey product;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(uninstall.key, "Sample Saver", 0, const_cast<char*>(""),
-                              REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &product.key,
-                              &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(uninstall.key, "Sample Saver", 0, const_cast<char*>(""),
+                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &product.key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     const char name[] = "Sample Saver";
     ASSERT_EQ(RegSetValueExA(product.key, "DisplayName", 0, REG_SZ,
@@ -239,10 +239,10 @@ TEST_F(RegistryCalls, SetupRegistrationSequence) {
 
     for (DWORD expected = 1; expected <= 2; ++expected) {
         ScopedKey maker;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quillmoor", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &maker.key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quillmoor", 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &maker.key, nullptr),
+            ERROR_SUCCESS);
         DWORD count = 0;
         DWORD size = sizeof count;
         count = RegQueryValueExA(maker.key, "UninstRefCount", nullptr, nullptr,
@@ -292,9 +292,9 @@ TEST_F(RegistryCalls, RootsAreSeparate) {
 TEST_F(RegistryCalls, EnumerationListsSubkeysInNameOrderAndValuesInWrittenOrder) {
     for (const char* name : {"beta", "Alpha", "gamma"}) {
         ScopedKey sub;
-        ASSERT_EQ(RegCreateKeyExA(test.key, name, 0, nullptr, 0, KEY_READ, nullptr, &sub.key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(test.key, name, 0, nullptr, 0, KEY_READ, nullptr, &sub.key, nullptr),
+            ERROR_SUCCESS);
     }
     char name[16];
     std::string keys;

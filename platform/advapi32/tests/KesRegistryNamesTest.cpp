@@ -17,12 +17,14 @@ TEST(RegistryNames, FoldCaseUnderWindows1252) {
         bool same;
     };
     const Case cases[] = {
-        {"M\xFCller", "M\xDCLLER", true},   // u/U diaeresis
-        {"\xE9t\xE9", "\xC9T\xC9", true},    // e acute
+        {"M\xFCller", "M\xDCLLER", true},                // u/U diaeresis
+        {"\xE9t\xE9", "\xC9T\xC9", true},                // e acute
         {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", true},  // s caron, oe, z caron, y diaeresis
-        {"\xF7", "\xD7", false},             // division and multiplication signs are not letters
-        {"stra\xDF" "e", "STRASSE", false},  // sharp s has no one-letter capital
-        {"\xB5", "\xCC", false},             // micro sign
+        {"\xF7", "\xD7", false},  // division and multiplication signs are not letters
+        {"stra\xDF"
+         "e",
+         "STRASSE", false},       // sharp s has no one-letter capital
+        {"\xB5", "\xCC", false},  // micro sign
         {"Software", "SOFTWARE", true},
         {"abc", "abd", false},
         {"ab", "abc", false},
@@ -46,7 +48,10 @@ TEST(RegistryNames, SplitKeyPath) {
 class RegistryCase : public KesTestMachine {};
 
 TEST_F(RegistryCase, KeysAndValuesMatchAccentedLettersOfEitherCase) {
-    ASSERT_EQ(WriteMachineText("SOFTWARE\\M\xFCller \x9A", "Gr\xF6\xDF" "e", "first"),
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\M\xFCller \x9A",
+                               "Gr\xF6\xDF"
+                               "e",
+                               "first"),
               ERROR_SUCCESS);
 
     ScopedKey key;
@@ -56,11 +61,15 @@ TEST_F(RegistryCase, KeysAndValuesMatchAccentedLettersOfEitherCase) {
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     const char second[] = "second";
-    ASSERT_EQ(RegSetValueExA(key.key, "GR\xD6\xDF" "E", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(second), sizeof second),
+    ASSERT_EQ(RegSetValueExA(key.key,
+                             "GR\xD6\xDF"
+                             "E",
+                             0, REG_SZ, reinterpret_cast<const BYTE*>(second), sizeof second),
               ERROR_SUCCESS);
 
-    EXPECT_EQ(ReadMachineValue("SOFTWARE\\m\xFCller \x9A", "gr\xF6\xDF" "e"),
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\m\xFCller \x9A",
+                               "gr\xF6\xDF"
+                               "e"),
               (StoredValue{REG_SZ, "second\0"s}));
     EXPECT_FALSE(ReadMachineValue("SOFTWARE\\m\xFCller \x9A", "GROESSE").has_value());
 
@@ -71,16 +80,17 @@ TEST_F(RegistryCase, KeysAndValuesMatchAccentedLettersOfEitherCase) {
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &software.key),
               ERROR_SUCCESS);
     std::vector<std::string> subkeys;
-    for (DWORD i = 0; size = sizeof name,
-               RegEnumKeyExA(software.key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
-                   ERROR_SUCCESS;
+    for (DWORD i = 0; size = sizeof name, RegEnumKeyExA(software.key, i, name, &size, nullptr,
+                                                        nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i)
         subkeys.emplace_back(name);
     EXPECT_EQ(subkeys, (std::vector<std::string>{"Microsoft", "M\xFCller \x9A"}));
     size = sizeof name;
     ASSERT_EQ(RegEnumValueA(key.key, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
-    EXPECT_STREQ(name, "Gr\xF6\xDF" "e");
+    EXPECT_STREQ(name,
+                 "Gr\xF6\xDF"
+                 "e");
     size = sizeof name;
     EXPECT_EQ(RegEnumValueA(key.key, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
               ERROR_NO_MORE_ITEMS);

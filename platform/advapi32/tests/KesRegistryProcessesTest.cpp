@@ -53,7 +53,8 @@ TEST_F(RegistryProcesses, ProcessesStartingOnANewMachineShareOneStore) {
     for (int i = 0; i < 4; ++i) {
         children.push_back(Spawn([i] {
             const std::string name = "P" + std::to_string(i);
-            return WriteMachineText("SOFTWARE\\Shared", name.c_str(), name) == ERROR_SUCCESS ? 0 : 1;
+            return WriteMachineText("SOFTWARE\\Shared", name.c_str(), name) == ERROR_SUCCESS ? 0
+                                                                                             : 1;
         }));
     }
     for (const pid_t child : children)
@@ -111,9 +112,9 @@ TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
 TEST_F(RegistryProcesses, StoreKeepsAWriteAheadLog) {
     ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "V", "x"), ERROR_SUCCESS);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(kes::registry::StorePath().c_str(), &db, SQLITE_OPEN_READONLY,
-                              nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(kes::registry::StorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* mode = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
@@ -143,8 +144,8 @@ TEST_F(RegistryProcesses, DamagedStoreIsRefusedAndKept) {
 // is gone, its keys are reported deleted rather than recreated.
 TEST_F(RegistryProcesses, HandleOutlivingItsStoreReportsTheKeyDeleted) {
     ScopedKey key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key.key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key.key, nullptr),
               ERROR_SUCCESS);
     const auto store = kes::registry::StorePath();
     std::filesystem::remove(store);

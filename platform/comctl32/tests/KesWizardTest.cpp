@@ -17,8 +17,9 @@ constexpr WORD kFirstTemplate = 9201;
 constexpr DWORD kText = WS_CHILD | WS_VISIBLE | SS_LEFT;
 
 const KesDialogItem kWelcome[] = {{"STATIC", 1020, "Welcome", kText, 0, 76, 8, 191, 25}};
-const KesDialogItem kChoose[] = {{"STATIC", 1020, "Choose", kText, 0, 76, 8, 191, 25},
-                                 {"EDIT", 1013, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 80, 76, 144, 15}};
+const KesDialogItem kChoose[] = {
+    {"STATIC", 1020, "Choose", kText, 0, 76, 8, 191, 25},
+    {"EDIT", 1013, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 80, 76, 144, 15}};
 const KesDialogItem kProgress[] = {
     {"STATIC", 1020, "Installing", kText, 0, 78, 8, 190, 21},
     {"STATIC", 1015, "", kText, 0, 75, 37, 175, 23},
@@ -71,15 +72,24 @@ HWND* gEndOnNext = nullptr;  // a sheet that page 0 ends from its Next handler
 
 const char* NotificationName(UINT code) {
     switch (code) {
-    case PSN_SETACTIVE: return "setactive";
-    case PSN_KILLACTIVE: return "killactive";
-    case PSN_APPLY: return "apply";
-    case PSN_RESET: return "reset";
-    case PSN_WIZBACK: return "wizback";
-    case PSN_WIZNEXT: return "wiznext";
-    case PSN_WIZFINISH: return "wizfinish";
-    case PSN_QUERYCANCEL: return "querycancel";
-    default: return "other";
+    case PSN_SETACTIVE:
+        return "setactive";
+    case PSN_KILLACTIVE:
+        return "killactive";
+    case PSN_APPLY:
+        return "apply";
+    case PSN_RESET:
+        return "reset";
+    case PSN_WIZBACK:
+        return "wizback";
+    case PSN_WIZNEXT:
+        return "wiznext";
+    case PSN_WIZFINISH:
+        return "wizfinish";
+    case PSN_QUERYCANCEL:
+        return "querycancel";
+    default:
+        return "other";
     }
 }
 
@@ -116,7 +126,8 @@ INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
     LRESULT result = 0;
     switch (code) {
     case PSN_SETACTIVE:
-        SendMessageA(GetParent(window), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(wizard.buttons[page]));
+        SendMessageA(GetParent(window), PSM_SETWIZBUTTONS, 0,
+                     static_cast<LPARAM>(wizard.buttons[page]));
         return FALSE;
     case PSN_WIZNEXT:
         result = wizard.nextAnswer[page];
@@ -200,11 +211,10 @@ TEST_F(KesWizard, NextBackAndFinishSendTheNotificationsInOrder) {
     wizard.buttons[2] = PSWIZB_BACK | PSWIZB_NEXT;
     EXPECT_EQ(Run(), 1);  // the default user finishes on the last page
     const std::vector<Event> expected = {
-        {0, "init"},       {0, "setactive"},  {0, "wiznext"},   {0, "killactive"},
-        {1, "init"},       {1, "setactive"},  {1, "wizback"},   {1, "killactive"},
-        {0, "setactive"},  {0, "wiznext"},    {0, "killactive"}, {1, "setactive"},
-        {1, "wiznext"},    {1, "killactive"}, {2, "init"},      {2, "setactive"},
-        {2, "wiznext"},    {2, "killactive"}, {3, "init"},      {3, "setactive"},
+        {0, "init"},       {0, "setactive"}, {0, "wiznext"},    {0, "killactive"}, {1, "init"},
+        {1, "setactive"},  {1, "wizback"},   {1, "killactive"}, {0, "setactive"},  {0, "wiznext"},
+        {0, "killactive"}, {1, "setactive"}, {1, "wiznext"},    {1, "killactive"}, {2, "init"},
+        {2, "setactive"},  {2, "wiznext"},   {2, "killactive"}, {3, "init"},       {3, "setactive"},
         {3, "wizfinish"}};
     EXPECT_EQ(wizard.events, expected);
     EXPECT_FALSE(IsWindow(wizard.sheet));
@@ -215,8 +225,8 @@ TEST_F(KesWizard, APageThatAnswersMinusOneKeepsTheWizardWhereItIs) {
     UseScript("next\ncancel\n");
     wizard.nextAnswer[0] = -1;
     EXPECT_EQ(Run(), 0);
-    const std::vector<Event> expected = {{0, "init"},        {0, "setactive"}, {0, "wiznext"},
-                                         {0, "querycancel"}, {0, "reset"}};
+    const std::vector<Event> expected = {
+        {0, "init"}, {0, "setactive"}, {0, "wiznext"}, {0, "querycancel"}, {0, "reset"}};
     EXPECT_EQ(wizard.events, expected);
 }
 
@@ -238,8 +248,10 @@ TEST_F(KesWizard, CancelAndTheCloseBoxCloseOnlyWhenThePageAllows) {
         wizard.cancelAnswer[0] = 1;  // every press is refused
         EXPECT_EQ(Run(), 0);
         // The scripted press, then the default user's Cancel and close box.
-        const std::vector<Event> expected = {{0, "init"},        {0, "setactive"},
-                                             {0, "querycancel"}, {0, "querycancel"},
+        const std::vector<Event> expected = {{0, "init"},
+                                             {0, "setactive"},
+                                             {0, "querycancel"},
+                                             {0, "querycancel"},
                                              {0, "querycancel"}};
         EXPECT_EQ(wizard.events, expected) << how;
         EXPECT_NE(Transcript().find("the user walks away from \"Install\""), std::string::npos)

@@ -120,7 +120,8 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         state.paths.push_back(drive);
-        Fl_Tree_Item* item = tree->add(computer, ("Local Disk (" + drive.substr(0, 2) + ")").c_str());
+        Fl_Tree_Item* item =
+            tree->add(computer, ("Local Disk (" + drive.substr(0, 2) + ")").c_str());
         item->user_data(&state.paths.back());
         AddChildren(tree, item, state);
     }

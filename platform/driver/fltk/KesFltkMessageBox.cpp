@@ -98,7 +98,8 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     fl_measure(label.c_str(), textWidth, textHeight, 0);
     textHeight = std::max(textHeight, icon ? kIcon : 0);
     const int textLeft = kMargin + (icon ? kIcon + kMargin : 0);
-    const int buttonsWidth = static_cast<int>(answers.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+    const int buttonsWidth =
+        static_cast<int>(answers.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
     const int width = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
     const int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
 
@@ -117,7 +118,8 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     const int defaultAnswer = KesMessageBoxDefault(type);
     int x = (width - buttonsWidth) / 2;
     for (int answer : answers) {
-        auto* button = new Fl_Button(x, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
+        auto* button =
+            new Fl_Button(x, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
         button->copy_label(KesMessageBoxButtonName(answer));
         button->labelfont(font.face);
         button->labelsize(font.size);

@@ -219,7 +219,9 @@ void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
         widget->copy_label(KesFltkLabel(text, ampersand).c_str());
         Fl_Align align = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP;
         const DWORD type = style & SS_TYPEMASK;
-        align |= type == SS_CENTER ? FL_ALIGN_CENTER : type == SS_RIGHT ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT;
+        align |= type == SS_CENTER  ? FL_ALIGN_CENTER
+                 : type == SS_RIGHT ? FL_ALIGN_RIGHT
+                                    : FL_ALIGN_LEFT;
         widget->align(align);
         FitLabel(widget, widget->w() - 6);
     }

@@ -24,12 +24,12 @@ protected:
 };
 
 TEST_F(KesHeadlessReport, AChangedControlIsWrittenOnlyWhileShown) {
-    const HWND top = CreateWindowExA(0, "STATIC", "Top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                     nullptr, nullptr, nullptr);
-    const HWND status = CreateWindowExA(0, "STATIC", "first", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10, top,
-                                        reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    const HWND other = CreateWindowExA(0, "STATIC", "other", WS_CHILD | WS_VISIBLE, 0, 20, 100, 10, top,
-                                       reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    const HWND top = CreateWindowExA(0, "STATIC", "Top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+    const HWND status = CreateWindowExA(0, "STATIC", "first", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10,
+                                        top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND other = CreateWindowExA(0, "STATIC", "other", WS_CHILD | WS_VISIBLE, 0, 20, 100, 10,
+                                       top, reinterpret_cast<HMENU>(2), nullptr, nullptr);
     ASSERT_EQ(Look(), "dialog \"Top\"\n  text 1 \"first\"\n  text 2 \"other\"\n");
 
     struct Step {

@@ -8,10 +8,22 @@
 namespace {
 
 TEST(KesUiScript, EveryActionReadsBackAsWritten) {
-    const char* lines[] = {"next", "back", "finish", "cancel", "close", "ok", "click 1011",
-                           "type 1013 \"  C:\\Program Files\\X  \"", "tick 1018", "untick 1018",
-                           "answer yes", "answer no", "choose-folder D:\\Anims",
-                           "choose-virtual My Computer", "cancel-browser", "cancel at 40%",
+    const char* lines[] = {"next",
+                           "back",
+                           "finish",
+                           "cancel",
+                           "close",
+                           "ok",
+                           "click 1011",
+                           "type 1013 \"  C:\\Program Files\\X  \"",
+                           "tick 1018",
+                           "untick 1018",
+                           "answer yes",
+                           "answer no",
+                           "choose-folder D:\\Anims",
+                           "choose-virtual My Computer",
+                           "cancel-browser",
+                           "cancel at 40%",
                            "on \"Select Destination\": type 1013 \"\""};
     std::string script = "# a comment\n\n";
     for (const char* line : lines)
@@ -37,7 +49,8 @@ TEST(KesUiScript, TypedTextIsVerbatimAndConvertedToWindows1252) {
 TEST(KesUiScript, LinesThatCannotBeReadAreReportedAndSkipped) {
     std::vector<std::string> errors;
     const auto actions = KesParseUiScript(
-        "jump\nclick\ntick x\nanswer maybe\ncancel at 140%\nnext please\non \"X\" next\nnext\n", errors);
+        "jump\nclick\ntick x\nanswer maybe\ncancel at 140%\nnext please\non \"X\" next\nnext\n",
+        errors);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].line, 8);
     ASSERT_EQ(errors.size(), 7u);

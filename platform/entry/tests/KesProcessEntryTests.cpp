@@ -55,8 +55,8 @@ TEST(ProcessEntry, JoinsTheArgumentsIntoTheCommandLine) {
         {{"C:\\Packages\\saver.exe"}, "C:\\Packages\\saver.exe"},
         {{"C:\\My", "Packages\\saver.exe"}, "C:\\My Packages\\saver.exe"},
         {{"a  b", ""}, "a  b "},
-        {{"/tmp/Caf\xC3\xA9.exe"}, "/tmp/Caf\xE9.exe"},   // UTF-8 becomes Windows-1252
-        {{"/tmp/Caf\xE9.exe"}, "/tmp/Caf\xE9.exe"},       // not UTF-8: taken as it is
+        {{"/tmp/Caf\xC3\xA9.exe"}, "/tmp/Caf\xE9.exe"},  // UTF-8 becomes Windows-1252
+        {{"/tmp/Caf\xE9.exe"}, "/tmp/Caf\xE9.exe"},      // not UTF-8: taken as it is
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

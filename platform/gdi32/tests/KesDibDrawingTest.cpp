@@ -32,7 +32,8 @@ std::vector<BYTE> PackedDib(int bitCount, DWORD compression, const std::vector<B
     std::memcpy(dib.data(), &header, sizeof header);
     const DWORD tableSize = bitCount <= 8 ? (colours ? colours : 256) : 0;
     for (DWORD i = 0; i < tableSize; ++i) {
-        const BYTE quad[4] = {static_cast<BYTE>(i * 3), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 0};
+        const BYTE quad[4] = {static_cast<BYTE>(i * 3), static_cast<BYTE>(255 - i),
+                              static_cast<BYTE>(i), 0};
         dib.insert(dib.end(), quad, quad + 4);
     }
     dib.insert(dib.end(), bits.begin(), bits.end());
@@ -42,14 +43,13 @@ std::vector<BYTE> PackedDib(int bitCount, DWORD compression, const std::vector<B
 // Every RLE8 escape: encoded runs, end of line, delta, absolute runs of odd
 // and even length (with their padding), a run past the right edge, end of bitmap.
 std::vector<BYTE> RleBits() {
-    return {
-        3, 10, 2, 20, 0, 0,                  // row 0: encoded runs, end of line
-        0, 3, 30, 31, 32, 0, 2, 40,          // row 1: absolute 3 (padded), encoded
-        0, 2, 1, 1,                          // delta: 1 right, 1 up (x 5 -> 6, row 2)
-        2, 50, 0, 0,                         // row 2 from x 6, end of line
-        0, 4, 60, 61, 62, 63, 20, 70, 0, 0,  // row 3: absolute 4, a run past the edge
-        4, 80, 0, 1,                         // row 4, then end of bitmap: row 5 untouched
-        9, 99};                           // after the end: never read
+    return {3, 10, 2,  20, 0,  0,                 // row 0: encoded runs, end of line
+            0, 3,  30, 31, 32, 0,  2,  40,        // row 1: absolute 3 (padded), encoded
+            0, 2,  1,  1,                         // delta: 1 right, 1 up (x 5 -> 6, row 2)
+            2, 50, 0,  0,                         // row 2 from x 6, end of line
+            0, 4,  60, 61, 62, 63, 20, 70, 0, 0,  // row 3: absolute 4, a run past the edge
+            4, 80, 0,  1,                         // row 4, then end of bitmap: row 5 untouched
+            9, 99};                               // after the end: never read
 }
 
 std::vector<BYTE> BmpFile(const std::vector<BYTE>& dib) {
@@ -83,7 +83,8 @@ TEST_F(KesDibDrawing, Rle8DecodesLikeAnIndependentDecoder) {
     const std::filesystem::path rgb = root / "rle8.rgb";
     const std::vector<BYTE> file = BmpFile(dib);
     KesWriteHostFile(bmp, std::string(file.begin(), file.end()));
-    const std::string command = "convert '" + bmp.string() + "' -depth 8 'rgb:" + rgb.string() + "'";
+    const std::string command =
+        "convert '" + bmp.string() + "' -depth 8 'rgb:" + rgb.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string theirs = KesReadHostFile(rgb);
     ASSERT_EQ(theirs.size(), static_cast<size_t>(kWidth * kHeight * 3));
@@ -109,11 +110,11 @@ TEST_F(KesDibDrawing, Rle8DecodesLikeAnIndependentDecoder) {
 
 TEST_F(KesDibDrawing, HostileRle8DataIsClippedAndNeverReadPastItsSize) {
     const std::vector<std::vector<BYTE>> cases = {
-        {255, 1, 255, 2, 0, 0},            // runs far past the right edge
-        {0, 2, 255, 255, 7, 7},            // a delta out of the bitmap
-        {0, 200, 1, 2},                    // an absolute run longer than the data
-        {0, 2, 5},                         // a delta cut short
-        {0}};                              // half a pair
+        {255, 1, 255, 2, 0, 0},  // runs far past the right edge
+        {0, 2, 255, 255, 7, 7},  // a delta out of the bitmap
+        {0, 200, 1, 2},          // an absolute run longer than the data
+        {0, 2, 5},               // a delta cut short
+        {0}};                    // half a pair
     for (const auto& bits : cases) {
         const std::vector<BYTE> dib = PackedDib(8, BI_RLE8, bits, 4, 2, 2);
         // The bits are copied alone, so that a read past their end is caught.
@@ -132,9 +133,9 @@ TEST_F(KesDibDrawing, UnsupportedOrDamagedHeadersAreRefused) {
         LONG width;
         LONG height;
     };
-    const Case cases[] = {{4, BI_RGB, 2, 2},   {8, 2, 2, 2},          {24, BI_RLE8, 2, 2},
-                          {8, BI_RGB, 0, 2},   {8, BI_RGB, 2, 0},     {8, BI_RLE8, 2, -2},
-                          {8, BI_RGB, 100000, 2}, {8, BI_RGB, 30000, 30000}};
+    const Case cases[] = {
+        {4, BI_RGB, 2, 2}, {8, 2, 2, 2},        {24, BI_RLE8, 2, 2},    {8, BI_RGB, 0, 2},
+        {8, BI_RGB, 2, 0}, {8, BI_RLE8, 2, -2}, {8, BI_RGB, 100000, 2}, {8, BI_RGB, 30000, 30000}};
     const std::vector<BYTE> bits(64, 0);
     for (const Case& c : cases) {
         const std::vector<BYTE> dib = PackedDib(c.bits, c.compression, bits, c.width, c.height, 2);
@@ -166,20 +167,20 @@ TEST_F(KesStretchDIBits, BitsFollowTheColourTableOrTheHeader) {
     // 8 bits, biClrUsed 0: 256 colours, the bits 1064 bytes in; 24 bits: 40.
     const std::vector<BYTE> indexed = PackedDib(8, BI_RGB, {7, 9, 0, 0}, 2, 1, 0);
     ASSERT_EQ(indexed.size(), 1064u + 4u);
-    ASSERT_EQ(StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, indexed.data() + 1064,
-                            reinterpret_cast<const BITMAPINFO*>(indexed.data()), DIB_RGB_COLORS,
-                            SRCCOPY),
-              1);
+    ASSERT_EQ(
+        StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, indexed.data() + 1064,
+                      reinterpret_cast<const BITMAPINFO*>(indexed.data()), DIB_RGB_COLORS, SRCCOPY),
+        1);
     const KesImage* image = driver->LastImage(window);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixels, (std::vector<uint32_t>{0xFF07F815u, 0xFF09F61Bu}));
 
     const std::vector<BYTE> direct = PackedDib(24, BI_RGB, {1, 2, 3, 4, 5, 6, 0, 0}, 2, 1, 0);
     ASSERT_EQ(direct.size(), 40u + 8u);
-    ASSERT_EQ(StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, direct.data() + 40,
-                            reinterpret_cast<const BITMAPINFO*>(direct.data()), DIB_RGB_COLORS,
-                            SRCCOPY),
-              1);
+    ASSERT_EQ(
+        StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, direct.data() + 40,
+                      reinterpret_cast<const BITMAPINFO*>(direct.data()), DIB_RGB_COLORS, SRCCOPY),
+        1);
     EXPECT_EQ(driver->LastImage(window)->pixels, (std::vector<uint32_t>{0xFF030201u, 0xFF060504u}));
 }
 
@@ -206,7 +207,8 @@ TEST_F(KesStretchDIBits, BadArgumentsDrawNothing) {
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, info, DIB_RGB_COLORS, 0), 0);
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 0, 1, 0, 0, 2, 1, bits, info, DIB_RGB_COLORS, SRCCOPY), 0);
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, nullptr, DIB_RGB_COLORS, SRCCOPY), 0);
-    EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 2, 1, 0, 0, 2, 1, bits, info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 2, 1, 0, 0, 2, 1, bits, info, DIB_RGB_COLORS, SRCCOPY),
+              0);
     EXPECT_EQ(driver->LastImage(window), nullptr);
 }
 

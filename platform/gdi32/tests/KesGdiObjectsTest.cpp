@@ -16,7 +16,8 @@ TEST_F(KesGdiObjects, AFontKeepsItsDescriptionUntilDeleted) {
     ASSERT_NE(font, nullptr);
     LOGFONTA description;
     std::memset(&description, 0xAB, sizeof description);
-    EXPECT_EQ(GetObjectA(font, sizeof description, &description), static_cast<int>(sizeof description));
+    EXPECT_EQ(GetObjectA(font, sizeof description, &description),
+              static_cast<int>(sizeof description));
     EXPECT_EQ(description.lfHeight, 28);
     EXPECT_EQ(description.lfWeight, FW_BOLD);
     EXPECT_EQ(description.lfItalic, TRUE);

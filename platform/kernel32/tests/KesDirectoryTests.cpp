@@ -46,7 +46,8 @@ TEST_F(Directories, CreateAndRemove) {
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << (step.create ? "create " : "remove ") << step.name);
         SetLastError(kSentinel);
-        EXPECT_EQ(step.create ? CreateDirectoryA(step.name, nullptr) : RemoveDirectoryA(step.name), step.result);
+        EXPECT_EQ(step.create ? CreateDirectoryA(step.name, nullptr) : RemoveDirectoryA(step.name),
+                  step.result);
         EXPECT_EQ(GetLastError(), step.error);
     }
     EXPECT_FALSE(fs::exists(Host("C:\\Games")));
@@ -61,7 +62,7 @@ TEST_F(Directories, CurrentDirectoryGuidesRelativePaths) {
     EXPECT_NE(GetFileAttributesA("here.txt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesA("..\\SYSTEM\\.\\here.txt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesA("C:here.txt"), INVALID_FILE_ATTRIBUTES);  // drive-relative
-    EXPECT_EQ(Host("\\..\\..\\.."), root / "C");                          // never above the root
+    EXPECT_EQ(Host("\\..\\..\\.."), root / "C");                           // never above the root
 
     EXPECT_FALSE(RemoveDirectoryA("C:\\WINDOWS"));  // holds the current directory
     EXPECT_FALSE(SetCurrentDirectoryA("C:\\nowhere"));
@@ -70,7 +71,8 @@ TEST_F(Directories, CurrentDirectoryGuidesRelativePaths) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
     EXPECT_EQ(Current(), "C:\\windows\\System");
 
-    ASSERT_TRUE(SetCurrentDirectoryA(Host("C:\\Program Files").c_str()));  // a host path inside a drive
+    ASSERT_TRUE(
+        SetCurrentDirectoryA(Host("C:\\Program Files").c_str()));  // a host path inside a drive
     EXPECT_EQ(Current(), "C:\\Program Files");
     EXPECT_FALSE(SetCurrentDirectoryA("/"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
@@ -78,8 +80,12 @@ TEST_F(Directories, CurrentDirectoryGuidesRelativePaths) {
 
 TEST_F(Directories, StandardFoldersUseWindowsBufferRules) {
     using Call = UINT (*)(LPSTR, UINT);
-    const auto tempPath = [](LPSTR buffer, UINT size) -> UINT { return GetTempPathA(size, buffer); };
-    const auto currentDirectory = [](LPSTR buffer, UINT size) -> UINT { return GetCurrentDirectoryA(size, buffer); };
+    const auto tempPath = [](LPSTR buffer, UINT size) -> UINT {
+        return GetTempPathA(size, buffer);
+    };
+    const auto currentDirectory = [](LPSTR buffer, UINT size) -> UINT {
+        return GetCurrentDirectoryA(size, buffer);
+    };
     const struct {
         Call call;
         const char* expected;

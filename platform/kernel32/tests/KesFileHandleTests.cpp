@@ -16,7 +16,8 @@ class FileHandles : public KesTestMachine {
 protected:
     HANDLE Open(const char* name, DWORD access, DWORD disposition) {
         SetLastError(kSentinel);
-        return CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     }
 };
 
@@ -41,7 +42,8 @@ TEST_F(FileHandles, DispositionsOnMissingAndExistingFiles) {
         {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << " exists " << c.exists);
+        SCOPED_TRACE(testing::Message()
+                     << "disposition " << c.disposition << " exists " << c.exists);
         fs::remove(Host("C:\\file.dat"));
         if (c.exists) {
             KesWriteHostFile(Host("C:\\file.dat"), "old");
@@ -123,7 +125,8 @@ TEST_F(FileHandles, ReadsAndWritesWithinTheHandlesRights) {
     EXPECT_TRUE(ReadFile(reader, buffer, sizeof buffer, &count, nullptr));
     EXPECT_EQ(std::string(buffer, count), " world");
     count = kSentinel;
-    EXPECT_TRUE(ReadFile(reader, buffer, sizeof buffer, &count, nullptr));  // end of file: success, nothing read
+    EXPECT_TRUE(ReadFile(reader, buffer, sizeof buffer, &count,
+                         nullptr));  // end of file: success, nothing read
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(CloseHandle(reader));
 }
@@ -178,11 +181,13 @@ TEST_F(FileHandles, HostDevicesAreNoFiles) {
     EXPECT_EQ(Open("/dev/null", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     ASSERT_EQ(mkfifo(Host("C:\\pipe").c_str(), 0600), 0);
-    EXPECT_EQ(Open("C:\\pipe", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);  // must not hang
+    EXPECT_EQ(Open("C:\\pipe", GENERIC_READ, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);  // must not hang
 }
 
 TEST_F(FileHandles, ANewFileCanBeCreatedReadOnly) {
-    const HANDLE file = CreateFileA("C:\\ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+    const HANDLE file = CreateFileA("C:\\ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_READONLY, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD count = 0;
     EXPECT_TRUE(WriteFile(file, "abc", 3, &count, nullptr));  // the creating handle still writes

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "KesKernel32.h"
@@ -16,10 +16,13 @@ namespace {
 constexpr DWORD kSentinel = 0xDEADBEEF;
 
 // Gives an existing file a local last-write time through a handle.
-bool StampLocalTime(const char* path, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+bool StampLocalTime(const char* path, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                    WORD second) {
     const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool stamped = KesSetHandleLocalTime(file, year, month, day, hour, minute, second) != FALSE;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool stamped =
+        KesSetHandleLocalTime(file, year, month, day, hour, minute, second) != FALSE;
     return CloseHandle(file) && stamped;
 }
 
@@ -65,7 +68,8 @@ TEST_F(FileOperations, CopyFileHonoursFailIfExistsAndReadOnlyTargets) {
 
     EXPECT_TRUE(CopyFileA("C:\\source.scr", "C:\\windows\\OLD.SCR", FALSE));
     EXPECT_EQ(KesReadHostFile(Host("C:\\WINDOWS\\old.scr")), "new content");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\WINDOWS")), fs::directory_iterator()), 4)
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\WINDOWS")), fs::directory_iterator()),
+              4)
         << "no second entry and no leftover temporary";
 
     EXPECT_FALSE(CopyFileA("C:\\source.scr", "C:\\WINDOWS\\locked.scr", FALSE));
@@ -106,7 +110,8 @@ TEST_F(FileOperations, CopyKeepsReadOnlyAndWriteTime) {
     ASSERT_TRUE(SetFileAttributesA("C:\\source.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(CopyFileA("C:\\source.txt", "C:\\copy.txt", TRUE));
     EXPECT_EQ(GetFileAttributesA("C:\\copy.txt"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(fs::last_write_time(Host("C:\\copy.txt")), fs::last_write_time(Host("C:\\source.txt")));
+    EXPECT_EQ(fs::last_write_time(Host("C:\\copy.txt")),
+              fs::last_write_time(Host("C:\\source.txt")));
 }
 
 TEST_F(FileOperations, AttributesReportAndChangeReadOnly) {
@@ -119,9 +124,11 @@ TEST_F(FileOperations, AttributesReportAndChangeReadOnly) {
     EXPECT_EQ(GetFileAttributesA("C:\\none\\none.txt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 
-    EXPECT_TRUE(SetFileAttributesA("C:\\file.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_TRUE(
+        SetFileAttributesA("C:\\file.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(GetFileAttributesA("C:\\file.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    EXPECT_EQ(fs::status(Host("C:\\file.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(fs::status(Host("C:\\file.txt")).permissions() & fs::perms::owner_write,
+              fs::perms::none);
     EXPECT_FALSE(DeleteFileA("C:\\file.txt"));
 
     EXPECT_TRUE(SetFileAttributesA("C:\\file.txt", FILE_ATTRIBUTE_NORMAL));
@@ -158,9 +165,10 @@ TEST_F(FileOperations, AttributeDataDescribesFilesAndFolders) {
         GET_FILEEX_INFO_LEVELS level;
         DWORD error;
     };
-    for (const Failure& failure : {Failure{"C:\\none.bin", GetFileExInfoStandard, ERROR_FILE_NOT_FOUND},
-                                   Failure{"C:\\none\\x.bin", GetFileExInfoStandard, ERROR_PATH_NOT_FOUND},
-                                   Failure{"C:\\data.bin", GetFileExMaxInfoLevel, ERROR_INVALID_PARAMETER}}) {
+    for (const Failure& failure :
+         {Failure{"C:\\none.bin", GetFileExInfoStandard, ERROR_FILE_NOT_FOUND},
+          Failure{"C:\\none\\x.bin", GetFileExInfoStandard, ERROR_PATH_NOT_FOUND},
+          Failure{"C:\\data.bin", GetFileExMaxInfoLevel, ERROR_INVALID_PARAMETER}}) {
         std::memset(&data, 0xA5, sizeof data);
         SetLastError(kSentinel);
         EXPECT_FALSE(GetFileAttributesExA(failure.path, failure.level, &data)) << failure.path;
@@ -170,13 +178,15 @@ TEST_F(FileOperations, AttributeDataDescribesFilesAndFolders) {
 }
 
 TEST_F(FileOperations, LocalTimeOfAnOpenFileIsCheckedAndApplied) {
-    const HANDLE file = CreateFileA("C:\\open.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file =
+        CreateFileA("C:\\open.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(file, "data", 4, &written, nullptr));
     EXPECT_TRUE(KesSetHandleLocalTime(file, 2000, 2, 29, 0, 0, 0));
-    const WORD invalid[][6] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
-                               {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
+    const WORD invalid[][6] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0},
+                               {2000, 1, 0, 0, 0, 0},  {2000, 1, 1, 24, 0, 0},
+                               {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
     for (const auto& t : invalid) {
         SetLastError(kSentinel);
         EXPECT_FALSE(KesSetHandleLocalTime(file, t[0], t[1], t[2], t[3], t[4], t[5]));
@@ -188,11 +198,12 @@ TEST_F(FileOperations, LocalTimeOfAnOpenFileIsCheckedAndApplied) {
     ASSERT_EQ(stat(Host("C:\\open.txt").c_str(), &status), 0);
     std::tm local{};
     localtime_r(&status.st_mtime, &local);
-    EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                local.tm_sec}),
+    EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour, local.tm_min, local.tm_sec}),
               (std::vector<int>{2003, 7, 8, 9, 10, 12}));
 
-    const HANDLE reading = CreateFileA("C:\\open.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE reading =
+        CreateFileA("C:\\open.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reading, INVALID_HANDLE_VALUE);
     SetLastError(kSentinel);
     EXPECT_FALSE(KesSetHandleLocalTime(reading, 2003, 7, 8, 9, 10, 12));
@@ -209,13 +220,15 @@ TEST_F(FileOperations, LocalTimesFollowTheZoneAcrossItsChanges) {
     const char* const savedZone = std::getenv("TZ");
     const std::string saved = savedZone ? savedZone : "";
     KesWriteHostFile(Host("C:\\stamped.txt"), "x");
-    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0",
+                             "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
         setenv("TZ", zone, 1);
         tzset();
-        const WORD times[][6] = {{2021, 3, 28, 2, 30, 0},  {2021, 10, 31, 2, 30, 0}, {2021, 3, 14, 2, 30, 0},
-                                 {2021, 11, 7, 1, 30, 0},  {2021, 9, 26, 2, 30, 0},  {2021, 4, 4, 2, 30, 0},
-                                 {1980, 1, 1, 0, 0, 0},    {2003, 7, 8, 9, 10, 12},  {2107, 12, 31, 23, 59, 58},
-                                 {2021, 3, 28, 1, 59, 58}, {2021, 10, 31, 3, 0, 0}};
+        const WORD times[][6] = {
+            {2021, 3, 28, 2, 30, 0},  {2021, 10, 31, 2, 30, 0}, {2021, 3, 14, 2, 30, 0},
+            {2021, 11, 7, 1, 30, 0},  {2021, 9, 26, 2, 30, 0},  {2021, 4, 4, 2, 30, 0},
+            {1980, 1, 1, 0, 0, 0},    {2003, 7, 8, 9, 10, 12},  {2107, 12, 31, 23, 59, 58},
+            {2021, 3, 28, 1, 59, 58}, {2021, 10, 31, 3, 0, 0}};
         for (const auto& t : times) {
             ASSERT_TRUE(StampLocalTime("C:\\stamped.txt", t[0], t[1], t[2], t[3], t[4], t[5]));
             std::tm local{};
@@ -228,8 +241,8 @@ TEST_F(FileOperations, LocalTimesFollowTheZoneAcrossItsChanges) {
             local.tm_isdst = -1;
             struct stat status {};
             ASSERT_EQ(stat(Host("C:\\stamped.txt").c_str(), &status), 0);
-            EXPECT_EQ(status.st_mtime, std::mktime(&local)) << zone << " " << t[0] << "-" << t[1] << "-" << t[2] << " "
-                                                            << t[3] << ":" << t[4];
+            EXPECT_EQ(status.st_mtime, std::mktime(&local))
+                << zone << " " << t[0] << "-" << t[1] << "-" << t[2] << " " << t[3] << ":" << t[4];
         }
     }
     if (savedZone) {

@@ -44,8 +44,10 @@ TEST_F(FindFiles, PatternsMatchWithoutRegardToCase) {
         const char* pattern;
         Names names;
     } cases[] = {
-        {"C:\\Saver\\*", {".", "..", "Aurora.scr", "beta.SCR", "caf\xE9.txt", "Long Name.html", "readme", "Sub"}},
-        {"c:\\saver\\*.*", {".", "..", "Aurora.scr", "beta.SCR", "caf\xE9.txt", "Long Name.html", "readme", "Sub"}},
+        {"C:\\Saver\\*",
+         {".", "..", "Aurora.scr", "beta.SCR", "caf\xE9.txt", "Long Name.html", "readme", "Sub"}},
+        {"c:\\saver\\*.*",
+         {".", "..", "Aurora.scr", "beta.SCR", "caf\xE9.txt", "Long Name.html", "readme", "Sub"}},
         {"C:\\Saver\\*.scr", {"Aurora.scr", "beta.SCR"}},
         {"C:\\SAVER\\?eta.*", {"beta.SCR"}},
         {"C:\\Saver\\CAF\xC9.*", {"caf\xE9.txt"}},
@@ -79,7 +81,8 @@ TEST_F(FindFiles, RelativePatternsUseTheCurrentDirectory) {
 }
 
 TEST_F(FindFiles, EntriesCarryTheirDetails) {
-    fs::permissions(Host("C:\\Saver\\Aurora.scr"), fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(Host("C:\\Saver\\Aurora.scr"), fs::perms::owner_write,
+                    fs::perm_options::remove);
     WIN32_FIND_DATAA data;
     std::memset(&data, 0xCC, sizeof data);
     HANDLE search = FindFirstFileA("C:\\Saver\\Aurora.scr", &data);
@@ -87,7 +90,7 @@ TEST_F(FindFiles, EntriesCarryTheirDetails) {
     EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(data.nFileSizeHigh, 0u);
-    EXPECT_STREQ(data.cAlternateFileName, "");  // 8.3 already
+    EXPECT_STREQ(data.cAlternateFileName, "");                    // 8.3 already
     EXPECT_GT(data.ftLastWriteTime.dwHighDateTime, 0x01D00000u);  // after 2014
     EXPECT_EQ(data.cFileName[sizeof data.cFileName - 1], '\0');
     EXPECT_FALSE(FindNextFileA(search, &data));

@@ -37,17 +37,21 @@ TEST_F(MachineModel, WindowsPathsMapIntoDriveC) {
 
 TEST_F(MachineModel, ExistingNamesAreFoundRegardlessOfCase) {
     KesWriteHostFile(root / "C/WINDOWS/SYSTEM/Caf\xC3\xA9.SCR", "x");
-    EXPECT_EQ(ToHost("c:\\windows\\system\\CAF\xC9.scr"), root / "C/WINDOWS/SYSTEM/Caf\xC3\xA9.SCR");
+    EXPECT_EQ(ToHost("c:\\windows\\system\\CAF\xC9.scr"),
+              root / "C/WINDOWS/SYSTEM/Caf\xC3\xA9.SCR");
 }
 
 TEST_F(MachineModel, AFileIsFoundUnderAnyCaseOfItsPath) {
-    const HANDLE file = CreateFileA("C:\\WINDOWS\\System\\Foo.DLL", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file = CreateFileA("C:\\WINDOWS\\System\\Foo.DLL", GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_TRUE(fs::exists(root / "C/WINDOWS/SYSTEM/Foo.DLL"));  // into the existing folder, named as asked
+    EXPECT_TRUE(
+        fs::exists(root / "C/WINDOWS/SYSTEM/Foo.DLL"));  // into the existing folder, named as asked
     EXPECT_EQ(GetFileAttributesA("c:\\windows\\system\\foo.dll"), FILE_ATTRIBUTE_ARCHIVE);
-    EXPECT_EQ(CreateFileA("c:/windows/system/FOO.dll", GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        CreateFileA("c:/windows/system/FOO.dll", GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
 }
 
@@ -68,24 +72,30 @@ TEST_F(MachineModel, LookupsWithoutLetterCaseFollowEveryChangeOfTheFolder) {
     };
     const std::vector<Step> steps = {
         {"nothing yet", [] { return true; }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "A.TXT"},
-        {"created", [&] { return create("C:\\WINDOWS\\TEMP\\a.txt"); }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "a.txt"},
-        {"renamed", [] { return MoveFileExA("C:\\WINDOWS\\TEMP\\a.txt", "C:\\WINDOWS\\TEMP\\b.Txt", 0) != 0; },
+        {"created", [&] { return create("C:\\WINDOWS\\TEMP\\a.txt"); }, "C:\\WINDOWS\\TEMP\\A.TXT",
+         folder / "a.txt"},
+        {"renamed",
+         [] { return MoveFileExA("C:\\WINDOWS\\TEMP\\a.txt", "C:\\WINDOWS\\TEMP\\b.Txt", 0) != 0; },
          "C:\\WINDOWS\\TEMP\\B.TXT", folder / "b.Txt"},
         {"gone with the rename", [] { return true; }, "C:\\WINDOWS\\TEMP\\A.TXT", folder / "A.TXT"},
-        {"copied", [] { return CopyFileA("C:\\WINDOWS\\TEMP\\b.txt", "C:\\WINDOWS\\TEMP\\c.tXT", TRUE) != 0; },
+        {"copied",
+         [] {
+             return CopyFileA("C:\\WINDOWS\\TEMP\\b.txt", "C:\\WINDOWS\\TEMP\\c.tXT", TRUE) != 0;
+         },
          "C:\\WINDOWS\\TEMP\\C.TXT", folder / "c.tXT"},
-        {"deleted", [] { return DeleteFileA("C:\\WINDOWS\\TEMP\\c.txt") != 0; }, "C:\\WINDOWS\\TEMP\\C.TXT",
-         folder / "C.TXT"},
+        {"deleted", [] { return DeleteFileA("C:\\WINDOWS\\TEMP\\c.txt") != 0; },
+         "C:\\WINDOWS\\TEMP\\C.TXT", folder / "C.TXT"},
         {"folder made", [] { return CreateDirectoryA("C:\\WINDOWS\\TEMP\\Sub", nullptr) != 0; },
          "C:\\WINDOWS\\TEMP\\SUB", folder / "Sub"},
-        {"folder removed", [] { return RemoveDirectoryA("C:\\WINDOWS\\TEMP\\sub") != 0; }, "C:\\WINDOWS\\TEMP\\SUB",
-         folder / "SUB"},
+        {"folder removed", [] { return RemoveDirectoryA("C:\\WINDOWS\\TEMP\\sub") != 0; },
+         "C:\\WINDOWS\\TEMP\\SUB", folder / "SUB"},
         {"made from outside", [&] { return std::ofstream(folder / "Outside.dat").good(); },
          "C:\\WINDOWS\\TEMP\\OUTSIDE.DAT", folder / "Outside.dat"},
-        {"a second spelling from outside", [&] { return std::ofstream(folder / "OUTSIDE.dat").good(); },
+        {"a second spelling from outside",
+         [&] { return std::ofstream(folder / "OUTSIDE.dat").good(); },
          "C:\\WINDOWS\\TEMP\\outside.DAT", folder / "OUTSIDE.dat"},  // the first in byte order
-        {"removed from outside", [&] { return fs::remove(folder / "OUTSIDE.dat"); }, "C:\\WINDOWS\\TEMP\\outside.DAT",
-         folder / "Outside.dat"},
+        {"removed from outside", [&] { return fs::remove(folder / "OUTSIDE.dat"); },
+         "C:\\WINDOWS\\TEMP\\outside.DAT", folder / "Outside.dat"},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(step.change()) << step.what;
@@ -97,12 +107,14 @@ TEST_F(MachineModel, LookupsWithoutLetterCaseFollowEveryChangeOfTheFolder) {
 // when the folder's names are already known from an earlier call.
 TEST_F(MachineModel, ANewNameIsRefusedWhileAnotherSpellingOfItIsThere) {
     const fs::path folder = root / "C/WINDOWS/TEMP";
-    const HANDLE first = CreateFileA("C:\\WINDOWS\\TEMP\\first.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE first = CreateFileA("C:\\WINDOWS\\TEMP\\first.txt", GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, 0, nullptr);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
     CloseHandle(first);
     ASSERT_TRUE(std::ofstream(folder / "Second.TXT").good());
 
-    EXPECT_EQ(CreateFileA("C:\\WINDOWS\\TEMP\\SECOND.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+    EXPECT_EQ(CreateFileA("C:\\WINDOWS\\TEMP\\SECOND.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                          nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_FALSE(MoveFileExA("C:\\WINDOWS\\TEMP\\first.txt", "C:\\WINDOWS\\TEMP\\second.TXT", 0));
@@ -110,7 +122,8 @@ TEST_F(MachineModel, ANewNameIsRefusedWhileAnotherSpellingOfItIsThere) {
 
     ASSERT_TRUE(fs::remove(folder / "Second.TXT"));
     EXPECT_TRUE(MoveFileExA("C:\\WINDOWS\\TEMP\\first.txt", "C:\\WINDOWS\\TEMP\\second.TXT", 0));
-    const HANDLE again = CreateFileA("C:\\WINDOWS\\TEMP\\FIRST.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE again = CreateFileA("C:\\WINDOWS\\TEMP\\FIRST.txt", GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, 0, nullptr);
     ASSERT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
     EXPECT_TRUE(fs::exists(folder / "second.TXT"));
@@ -128,7 +141,8 @@ TEST_F(MachineModel, ARewrittenDrivesFileIsReadAgain) {
 }
 
 TEST_F(MachineModel, NamesAreUtf8OnTheHost) {
-    const HANDLE file = CreateFileA("C:\\Caf\xE9.scr", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file =
+        CreateFileA("C:\\Caf\xE9.scr", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
     EXPECT_TRUE(fs::exists(root / "C/Caf\xC3\xA9.scr"));
@@ -138,8 +152,9 @@ TEST_F(MachineModel, NamesAreUtf8OnTheHost) {
 TEST_F(MachineModel, MappedDrivesComeFromTheDrivesFile) {
     const fs::path disk = root / "media/disk2";
     fs::create_directories(disk);
-    std::ofstream(root / "drives") << "# removable disks\nd=" << disk.string() << "/\nE=relative\r\n"
-                                   << "C=/elsewhere\n\nA=" << disk.string() << "\n";
+    std::ofstream(root / "drives")
+        << "# removable disks\nd=" << disk.string() << "/\nE=relative\r\n"
+        << "C=/elsewhere\n\nA=" << disk.string() << "\n";
     EXPECT_EQ(ToHost("D:\\DISK2.DAT"), disk / "DISK2.DAT");
     EXPECT_EQ(ToHost("a:\\DISK2.DAT"), disk / "DISK2.DAT");
     EXPECT_EQ(ToHost("C:\\x"), root / "C/x");  // C: stays in the root
@@ -152,9 +167,9 @@ TEST_F(MachineModel, MappedDrivesComeFromTheDrivesFile) {
 TEST(AnsiText, ConvertsBothWays) {
     EXPECT_EQ(Utf8FromAnsi("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
     EXPECT_EQ(AnsiFromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\xE9 \x80");
-    EXPECT_EQ(AnsiFromUtf8("\xE6\x97\xA5"), "?");         // outside the code page
-    EXPECT_EQ(AnsiFromUtf8("a\xC3(b"), "a?(b");             // malformed sequence
-    EXPECT_EQ(AnsiFromUtf8("\xC0\xAF"), "??");              // overlong '/'
+    EXPECT_EQ(AnsiFromUtf8("\xE6\x97\xA5"), "?");  // outside the code page
+    EXPECT_EQ(AnsiFromUtf8("a\xC3(b"), "a?(b");    // malformed sequence
+    EXPECT_EQ(AnsiFromUtf8("\xC0\xAF"), "??");     // overlong '/'
     std::string every;
     for (int c = 1; c < 256; ++c) {
         every += static_cast<char>(c);

@@ -88,10 +88,12 @@ TEST(Modules, FileNameIsTheRunningExecutable) {
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), static_cast<DWORD>(length));
     EXPECT_EQ(kes::machine::Utf8FromAnsi(buffer), expected);
-    EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, sizeof buffer), static_cast<DWORD>(length));
+    EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, sizeof buffer),
+              static_cast<DWORD>(length));
 
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, 5), 5u);  // truncated, terminated, the size returned
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, 5),
+              5u);  // truncated, terminated, the size returned
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::strlen(buffer), 4u);
 

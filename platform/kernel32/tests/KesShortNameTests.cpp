@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 class ShortNames : public KesTestMachine {
 protected:
     void Create(const std::string& windowsPath) {
-        const HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        const HANDLE file =
+            CreateFileA(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << windowsPath;
         CloseHandle(file);
     }
@@ -31,14 +32,16 @@ TEST_F(ShortNames, DerivedLikeWindowsForLongNames) {
     };
     // Each in a folder of its own, so that no other entry takes a number.
     const Case cases[] = {
-        {"readme.txt", "readme.txt"},          // 8.3 already: kept as it is, case too
+        {"readme.txt", "readme.txt"},  // 8.3 already: kept as it is, case too
         {"SETUP.EXE", "SETUP.EXE"},
         {"Long File Name.html", "LONGFI~1.HTM"},
         {"My Saver.scr", "MYSAVE~1.SCR"},
         {"a.b.c.txt", "ABC~1.TXT"},
         {"x+y=z;[1].dat", "X_Y_Z_~1.DAT"},
         {".profile", "PROFIL~1"},
-        {"caf\xe9 cr\xe8me.scr", "CAF\xC9" "CR~1.SCR"},
+        {"caf\xe9 cr\xe8me.scr",
+         "CAF\xC9"
+         "CR~1.SCR"},
         {"name.jpeg", "NAME~1.JPE"},
         {"ab cd", "ABCD~1"},
     };
@@ -97,6 +100,7 @@ TEST_F(ShortNames, KeepsThePathsFormAndNeedsAnExistingFile) {
 
     char small[8];
     std::memset(small, '#', sizeof small);
-    EXPECT_EQ(GetShortPathNameA("C:\\Long Folder\\file.txt", small, sizeof small), strlen("C:\\LONGFO~1\\file.txt") + 1);
+    EXPECT_EQ(GetShortPathNameA("C:\\Long Folder\\file.txt", small, sizeof small),
+              strlen("C:\\LONGFO~1\\file.txt") + 1);
     EXPECT_EQ(small[0], '#');  // a short buffer is left alone
 }

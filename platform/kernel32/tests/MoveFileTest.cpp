@@ -77,5 +77,6 @@ TEST_F(MoveFileTest, MovesASourceNamedInAnyCaseToANewName) {
     }
     EXPECT_EQ(KesReadHostFile(Host("C:\\") / "Data" / "second.txt"), "report");
     EXPECT_EQ(KesReadHostFile(Host("C:\\") / "Data" / "third.txt"), "plain");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\") / "Data"), fs::directory_iterator()), 2);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(Host("C:\\") / "Data"), fs::directory_iterator()), 2);
 }

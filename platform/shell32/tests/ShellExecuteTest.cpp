@@ -16,17 +16,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-INT_PTR Code(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result); }
+INT_PTR Code(HINSTANCE result) {
+    return reinterpret_cast<INT_PTR>(result);
+}
 
 std::string DesktopValue(const char* name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return "<no key>";
     char data[MAX_PATH] = "";
     DWORD size = sizeof data;
     DWORD type = 0;
-    const LONG read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    const LONG read =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
     RegCloseKey(key);
-    if (read != ERROR_SUCCESS) return "<no value>";
+    if (read != ERROR_SUCCESS)
+        return "<no value>";
     return type == REG_SZ ? data : "<not text>";
 }
 
@@ -38,7 +44,8 @@ std::string ShortPath(const char* path) {
 
 INT_PTR InstallScreenSaver(const char* name) {
     const std::string parameters = std::string("desk.cpl,InstallScreenSaver ") + name;
-    return Code(ShellExecuteA(nullptr, "open", "rundll32.exe", parameters.c_str(), nullptr, SW_SHOWDEFAULT));
+    return Code(ShellExecuteA(nullptr, "open", "rundll32.exe", parameters.c_str(), nullptr,
+                              SW_SHOWDEFAULT));
 }
 
 }  // namespace
@@ -65,9 +72,10 @@ TEST_F(ShellExecuteTest, TheCurrentDirectoryComesBeforeWindowsAndSystem) {
     KesWriteHostFile(Host("C:\\WINDOWS") / "Sample.scr", "windows");
     KesWriteHostFile(Host("C:\\Program Files\\Sample") / "Sample.scr", "current");
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS"));
-    EXPECT_GT(Code(ShellExecuteA(nullptr, nullptr, "RUNDLL32.EXE", "desk.cpl,InstallScreenSaver Sample.scr", nullptr,
-                                 SW_SHOWDEFAULT)),
-              32);
+    EXPECT_GT(
+        Code(ShellExecuteA(nullptr, nullptr, "RUNDLL32.EXE",
+                           "desk.cpl,InstallScreenSaver Sample.scr", nullptr, SW_SHOWDEFAULT)),
+        32);
     EXPECT_EQ(DesktopValue("SCRNSAVE.EXE"), ShortPath("C:\\WINDOWS\\Sample.scr"));
 
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\Program Files\\Sample"));
@@ -85,17 +93,21 @@ TEST_F(ShellExecuteTest, AMissingScreenSaverChangesNothing) {
 TEST_F(ShellExecuteTest, OpensFilesWithTheHostLauncherGivenTheHostPath) {
     const fs::path record = root / "record.txt";
     const fs::path launcher = root / "launcher.sh";
-    KesWriteHostFile(launcher, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + record.string() + ".part'\nmv '" +
-                                   record.string() + ".part' '" + record.string() + "'\n");
+    KesWriteHostFile(launcher, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + record.string() +
+                                   ".part'\nmv '" + record.string() + ".part' '" + record.string() +
+                                   "'\n");
     fs::permissions(launcher, fs::perms::owner_all);
     const char* odd = "C:\\Program Files\\Sample Show\\It's $(here); `x`.exe";
     KesWriteHostFile(Host("C:\\Program Files\\Sample Show") / "It's $(here); `x`.exe", "program");
 
-    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", odd, "", nullptr, SW_SHOWDEFAULT)), SE_ERR_NOASSOC);
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", odd, "", nullptr, SW_SHOWDEFAULT)),
+              SE_ERR_NOASSOC);
 
     setenv("KES_OPEN_WITH", launcher.c_str(), 1);
-    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "C:\\missing.exe", "", nullptr, SW_SHOWDEFAULT)), SE_ERR_FNF);
+    EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "C:\\missing.exe", "", nullptr, SW_SHOWDEFAULT)),
+              SE_ERR_FNF);
     EXPECT_GT(Code(ShellExecuteA(nullptr, "open", odd, "", nullptr, SW_SHOWDEFAULT)), 32);
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(KesReadHostFile(record), "1|" + Host(odd).string() + "\n");
 }

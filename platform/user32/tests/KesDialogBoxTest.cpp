@@ -102,8 +102,8 @@ TEST_F(KesDialogBox, OtherButtonsReachTheDialogAsCommands) {
 }
 
 TEST_F(KesDialogBox, TheOwnerIsDisabledWhileTheDialogRunsAndEnabledAfter) {
-    HWND owner = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
-                                 nullptr, nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExA(0, "STATIC", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
     DialogRecord record;
     EXPECT_EQ(Run(record, owner), IDCANCEL);
     EXPECT_FALSE(record.ownerEnabledInside);

@@ -10,9 +10,9 @@ using KesMessageBox = KesHeadlessFixture;
 
 TEST_F(KesMessageBox, TheScriptAnswersAndTheTranscriptShowsTheBox) {
     UseScript("answer no\n");
-    EXPECT_EQ(MessageBoxA(nullptr, "Replace the installed copy?", "Setup",
-                          MB_YESNO | MB_ICONQUESTION),
-              IDNO);
+    EXPECT_EQ(
+        MessageBoxA(nullptr, "Replace the installed copy?", "Setup", MB_YESNO | MB_ICONQUESTION),
+        IDNO);
     EXPECT_EQ(Transcript(),
               "message box \"Setup\" [question]: \"Replace the installed copy?\"\n"
               "  buttons: [Yes] [No]\n"
@@ -64,7 +64,8 @@ TEST_F(KesMessageBox, BadStylesAndOwnersFail) {
     SetLastError(0);
     EXPECT_EQ(MessageBoxA(nullptr, "x", "y", 0x0F), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(MessageBoxA(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4444)), "x", "y", MB_OK), 0);
+    EXPECT_EQ(MessageBoxA(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4444)), "x", "y", MB_OK),
+              0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_TRUE(Transcript().empty());
 }

@@ -17,7 +17,16 @@ const KesDialogItem kItems[] = {
 
 const KesDialogTemplate kDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
-    0, 0, 0, 186, 82, "Setup", 8, "MS Sans Serif", kItems, static_cast<WORD>(std::size(kItems))};
+    0,
+    0,
+    0,
+    186,
+    82,
+    "Setup",
+    8,
+    "MS Sans Serif",
+    kItems,
+    static_cast<WORD>(std::size(kItems))};
 
 const KesResource kResources[] = {{5, kTestDialogId, &kDialog, sizeof kDialog}};
 

@@ -61,8 +61,9 @@ TEST_F(KesWindowCalls, InvalidHandlesFailWithTheWindowError) {
     EXPECT_FALSE(PostMessageA(stale, WM_USER, 0, 0));
     EXPECT_FALSE(DestroyWindow(stale));
     EXPECT_FALSE(IsWindow(stale));
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
@@ -112,7 +113,9 @@ TEST_F(KesWindowCalls, WindowDataKeepsPointersAndSignExtendsThirtyTwoBitValues) 
 }
 
 TEST_F(KesWindowCalls, DialogSlotsArePointerSizedEvenWhenWrittenWithThirtyTwoBits) {
-    static const DLGPROC proc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+    static const DLGPROC proc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR {
+        return FALSE;
+    };
     const KesDialogItem items[] = {{"STATIC", 5, "x", WS_CHILD, 0, 0, 0, 10, 10}};
     const KesDialogTemplate dialogTemplate = {WS_POPUP, 0, 0, 0, 20, 20, "", 0, nullptr, items, 1};
     HWND dialog = CreateDialogIndirectParamA(nullptr, &dialogTemplate, nullptr, proc, 0);
@@ -168,9 +171,9 @@ TEST_F(KesWindowCalls, PlacementConvertsBetweenScreenAndClient) {
 TEST_F(KesWindowCalls, ScreenMetricsComeFromTheDriverAndTheVirtualScreenIsThePrimary) {
     UseScript("", {640, 480});
     const std::pair<int, int> metrics[] = {
-        {SM_CXSCREEN, 640},       {SM_CYSCREEN, 480},       {SM_XVIRTUALSCREEN, 0},
-        {SM_YVIRTUALSCREEN, 0},   {SM_CXVIRTUALSCREEN, 640}, {SM_CYVIRTUALSCREEN, 480},
-        {SM_CMONITORS, 1},        {SM_SAMEDISPLAYFORMAT, 1}, {9999, 0}};
+        {SM_CXSCREEN, 640},     {SM_CYSCREEN, 480},        {SM_XVIRTUALSCREEN, 0},
+        {SM_YVIRTUALSCREEN, 0}, {SM_CXVIRTUALSCREEN, 640}, {SM_CYVIRTUALSCREEN, 480},
+        {SM_CMONITORS, 1},      {SM_SAMEDISPLAYFORMAT, 1}, {9999, 0}};
     for (const auto& [index, value] : metrics)
         EXPECT_EQ(GetSystemMetrics(index), value) << index;
 }
@@ -205,8 +208,8 @@ TEST_F(KesWindowCalls, PostedMessagesComeInOrderThenPaintingForInvalidWindows) {
 }
 
 TEST_F(KesWindowCalls, DestroyingAWindowTakesItsChildrenAndQueuedMessages) {
-    HWND grandchild = CreateWindowExA(0, "BUTTON", "", WS_CHILD, 0, 0, 1, 1, child, nullptr,
-                                      nullptr, nullptr);
+    HWND grandchild =
+        CreateWindowExA(0, "BUTTON", "", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
     PostMessageA(child, WM_USER, 0, 0);
     Seen().clear();
     ASSERT_TRUE(DestroyWindow(top));

@@ -25,7 +25,8 @@ constexpr size_t kBlockLength = 0x458;
 std::string MakeExecutable(const fs::path& out, const char* version, const char* machine) {
     const char* build = std::getenv("KES_BUILD_DIR");
     const std::string kespe = std::string(build ? build : ".") + "/tools/kespe/kespe";
-    const std::string command = kespe + " --version " + version + " --machine " + machine + " '" + out.string() + "'";
+    const std::string command =
+        kespe + " --version " + version + " --machine " + machine + " '" + out.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return KesReadHostFile(out);
 }
@@ -39,16 +40,20 @@ struct Version {
 bool ReadVersion(const char* path, Version& version, std::string* fileVersionText = nullptr) {
     DWORD handle = 1;
     const DWORD size = GetFileVersionInfoSizeA(path, &handle);
-    if (size == 0) return false;
+    if (size == 0)
+        return false;
     EXPECT_EQ(handle, 0u);
     std::vector<uint8_t> block(size);
-    if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
+    if (!GetFileVersionInfoA(path, 0, size, block.data()))
+        return false;
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) return false;
+    if (!VerQueryValueA(block.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        return false;
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, value, sizeof fixed);
-    if (fixed.dwSignature != 0xFEEF04BDu) return false;
+    if (fixed.dwSignature != 0xFEEF04BDu)
+        return false;
     version = {fixed.dwFileVersionMS, fixed.dwFileVersionLS};
     if (fileVersionText &&
         VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\FileVersion", &value, &length))
@@ -88,7 +93,8 @@ TEST_F(FileVersionInfoTest, FindsBinaryValuesAndRefusesMissingOnes) {
     EXPECT_EQ(words[0] | words[1] << 8, 0x0409);
     EXPECT_EQ(words[2] | words[3] << 8, 0x04B0);
 
-    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\Missing", &value, &length));
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\Missing", &value, &length));
     EXPECT_FALSE(VerQueryValueA(block.data(), "\\NoSuchBlock", &value, &length));
     EXPECT_FALSE(GetFileVersionInfoA("C:\\a.exe", 0, size - 1, block.data()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
@@ -115,7 +121,8 @@ TEST_F(FileVersionInfoTest, DamagedImagesFailCleanly) {
     ASSERT_GT(good.size(), kBlockLength + 2);
     auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
         std::string image = good;
-        for (size_t i = 0; i < bytes.size(); ++i) image[at + i] = static_cast<char>(bytes[i]);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            image[at + i] = static_cast<char>(bytes[i]);
         return image;
     };
     struct Case {
@@ -150,7 +157,8 @@ TEST_F(FileVersionInfoTest, DamagedImagesFailCleanly) {
         EXPECT_FALSE(ReadVersion("C:\\cut.exe", version)) << length;
     }
     for (size_t at = 0; at < blockEnd; ++at) {
-        if (at >= kRsrcRawPointer + 4 && at < kRootIdCount - 14) continue;  // padding and code
+        if (at >= kRsrcRawPointer + 4 && at < kRootIdCount - 14)
+            continue;  // padding and code
         std::string image = good;
         image[at] = '\xFF';
         KesWriteHostFile(Host("C:\\") / "flip.exe", image);

@@ -27,8 +27,8 @@ constexpr Peak kNearPeaks[] = {{-10, 150}, {40, 166}, {84, 148}};
 
 // Sky from deep blue at the top through bright and pale blues to a rose glow
 // low down.
-constexpr uint8_t kSky[] = {82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 94,
-                            96, 98, 100, 102, 228, 230, 232};
+constexpr uint8_t kSky[] = {82, 83, 84, 85, 86,  87,  88,  89,  90, 91,
+                            92, 94, 96, 98, 100, 102, 228, 230, 232};
 constexpr int kSkyRows = 140;
 
 constexpr int kSunX = 58;
@@ -98,14 +98,14 @@ std::vector<uint8_t> KesSidePictureDib() {
     bits.back() = 1;  // the last end-of-line becomes end-of-bitmap
 
     std::vector<uint8_t> dib;
-    PutLe(dib, 40, 4);                  // biSize
-    PutLe(dib, kSidePictureWidth, 4);   // biWidth
-    PutLe(dib, kSidePictureHeight, 4);  // biHeight, positive: bottom-up
-    PutLe(dib, 1, 2);                   // biPlanes
-    PutLe(dib, 8, 2);                   // biBitCount
-    PutLe(dib, 1, 4);                   // biCompression: BI_RLE8
+    PutLe(dib, 40, 4);                                  // biSize
+    PutLe(dib, kSidePictureWidth, 4);                   // biWidth
+    PutLe(dib, kSidePictureHeight, 4);                  // biHeight, positive: bottom-up
+    PutLe(dib, 1, 2);                                   // biPlanes
+    PutLe(dib, 8, 2);                                   // biBitCount
+    PutLe(dib, 1, 4);                                   // biCompression: BI_RLE8
     PutLe(dib, static_cast<uint32_t>(bits.size()), 4);  // biSizeImage
-    PutLe(dib, 2835, 4);  // 72 dots per inch
+    PutLe(dib, 2835, 4);                                // 72 dots per inch
     PutLe(dib, 2835, 4);
     PutLe(dib, kStandardPaletteSize, 4);  // biClrUsed
     PutLe(dib, 0, 4);                     // biClrImportant
