@@ -16,18 +16,13 @@
 
 class KesZipFileStream;
 
-// What tells an unchanged archive from a rewritten one without reading it all.
+// Where the archive is and where its directory lies.
 struct KesZipIdentity {
     std::string path;
     uint64_t size = 0;
-    uint64_t lastWrite = 0;
-    uint64_t created =
-        0;  // a file put in the archive's place differs here even with the same size and time
     uint64_t entryCount = 0;
     uint64_t directoryOffset = 0;
     uint32_t commentLength = 0;
-
-    bool operator==(const KesZipIdentity&) const = default;
 };
 
 // Facts of an entry the listing record does not carry.

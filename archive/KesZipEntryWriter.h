@@ -12,7 +12,7 @@
 #include "KesZipCatalog.h"
 #include "KesZipListing.h"
 
-// An entry's data when it was decoded ahead and checked (see KesZipEntryAhead).
+// An entry's data when it was decoded ahead and checked (see KesZipDecodeAhead).
 using KesZipDecoded = std::optional<std::span<const uint8_t>>;
 
 // A KesZipStatus. The data comes from decoded when there is some, else from

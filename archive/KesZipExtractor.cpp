@@ -47,7 +47,7 @@ void KesZipExtractor::ReleaseListing() {
 }
 
 bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths) {
-    if (!pListing || !ListingIsCurrent(pListing, strArchivePath)) {
+    if (!pListing || !KesZipListingIsCurrent(pListing, strArchivePath)) {
         ReleaseListing();
         int32_t count = 0;
         int32_t status = 0;
@@ -72,7 +72,7 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
 
 bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
     SetAllMarks(pListing, false);
-    const int32_t entry = FindEntry(pListing, name);
+    const int32_t entry = KesZipFindEntry(pListing, name);
     if (entry < 0)
         return false;
     pListing->marks[entry] = 1;
@@ -96,8 +96,8 @@ void KesZipExtractor::PlanListing() {
     std::vector<int32_t> order;
     order.reserve(expectedNames.size() - expectedAt);
     for (size_t k = expectedAt; k < expectedNames.size(); ++k)
-        order.push_back(FindEntry(pListing, expectedNames[k].c_str()));
-    ::ExpectEntries(pListing, order.data(), static_cast<int32_t>(order.size()));
+        order.push_back(KesZipFindEntry(pListing, expectedNames[k].c_str()));
+    KesZipExpectEntries(pListing, order.data(), static_cast<int32_t>(order.size()));
 }
 
 void KesZipExtractor::FollowPlan(const char* name) {
@@ -108,5 +108,5 @@ void KesZipExtractor::FollowPlan(const char* name) {
 }
 
 void KesZipExtractor::SetAllMarks(KesZipListing* listing, bool mark) {
-    std::fill_n(listing->marks, ListingCount(listing), static_cast<int16_t>(mark ? 1 : 0));
+    std::fill_n(listing->marks, KesZipListingCount(listing), static_cast<int16_t>(mark ? 1 : 0));
 }

@@ -12,7 +12,7 @@
 
 #include "KesKernel32.h"
 #include "KesZipCatalog.h"
-#include "KesZipEntryAhead.h"
+#include "KesZipDecodeAhead.h"
 #include "KesZipEntryWriter.h"
 #include "KesZipFileStream.h"
 
@@ -22,8 +22,8 @@ struct KesZipArchive {
     std::vector<int16_t> marks;
     KesZipListing listing{};
     std::optional<WIN32_FILE_ATTRIBUTE_DATA> listed;  // the file as it was when listed
-    std::unique_ptr<KesZipEntryAhead> ahead;          // started by the first plan
-    bool callerPlanned = false;                       // see ExpectEntries
+    std::unique_ptr<KesZipDecodeAhead> ahead;         // started by the first plan
+    bool callerPlanned = false;                       // see KesZipExpectEntries
 
     ~KesZipArchive() {
         if (zip)
@@ -51,8 +51,6 @@ int32_t NextMark(const int16_t* marks, int32_t from, int32_t count) {
     return from;
 }
 
-thread_local std::shared_ptr<const KesZipCatalog> lastCatalog;
-
 // Decodes the entries of order ahead of their turn; encrypted ones, passed
 // over without a look, are left out.
 void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
@@ -66,7 +64,7 @@ void PlanAhead(KesZipArchive& archive, const int32_t* order, int32_t count) {
     }
     if (!archive.ahead) {
         try {
-            archive.ahead = std::make_unique<KesZipEntryAhead>(archive.catalog);
+            archive.ahead = std::make_unique<KesZipDecodeAhead>(archive.catalog);
         } catch (const std::system_error&) {
             return;  // no thread to be had: every entry is read in its turn
         }
@@ -164,21 +162,14 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     KesZipIdentity identity;
     identity.path = path;
     identity.size = opened.stream->Size();
-    identity.lastWrite = archive->listed ? Ticks(archive->listed->ftLastWriteTime) : 0;
-    identity.created = archive->listed ? Ticks(archive->listed->ftCreationTime) : 0;
     identity.entryCount = global.number_entry;
     identity.directoryOffset = unzGetOffset64(opened.zip);
     identity.commentLength = static_cast<uint32_t>(global.size_comment);
 
-    if (lastCatalog && identity.lastWrite != 0 && lastCatalog->Identity() == identity) {
-        archive->catalog = lastCatalog;
-    } else {
-        archive->catalog = KesZipCatalog::Read(opened.zip, *opened.stream, identity);
-        if (!archive->catalog) {
-            Fail(status, KesZipErrorArchive);
-            return nullptr;
-        }
-        lastCatalog = archive->catalog;
+    archive->catalog = KesZipCatalog::Read(opened.zip, *opened.stream, identity);
+    if (!archive->catalog) {
+        Fail(status, KesZipErrorArchive);
+        return nullptr;
     }
     // Every extraction looks at its entry's record in the directory again.
     opened.stream->KeepRegion(identity.directoryOffset, identity.size);
@@ -190,7 +181,7 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     return &archive.release()->listing;
 }
 
-bool ListingIsCurrent(const KesZipListing* listing, const char* path) {
+bool KesZipListingIsCurrent(const KesZipListing* listing, const char* path) {
     const KesZipArchive& archive = *listing->archive;
     if (!archive.zip || !archive.listed || !path || archive.catalog->Identity().path != path)
         return false;
@@ -198,11 +189,11 @@ bool ListingIsCurrent(const KesZipListing* listing, const char* path) {
     return now && SameFile(*now, *archive.listed);
 }
 
-int32_t ListingCount(const KesZipListing* listing) {
+int32_t KesZipListingCount(const KesZipListing* listing) {
     return listing->archive->catalog->Count();
 }
 
-int32_t FindEntry(const KesZipListing* listing, const char* name) {
+int32_t KesZipFindEntry(const KesZipListing* listing, const char* name) {
     return listing->archive->catalog->Find(name ? name : "");
 }
 
@@ -224,16 +215,13 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
         const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
         const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i],
                                                 archive.catalog->Place(i), stripPaths, decoded);
-        // The archive changed under a kept listing: the next listing reads it afresh.
-        if (status == KesZipErrorArchive && lastCatalog == archive.catalog)
-            lastCatalog.reset();
         if (status != KesZipOk)
             return status;
     }
     return KesZipOk;
 }
 
-void ExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) {
+void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) {
     listing->archive->callerPlanned = true;
     PlanAhead(*listing->archive, order, count);
 }

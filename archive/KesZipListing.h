@@ -48,14 +48,14 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status);
 // True while path still names the archive of the listing as it was listed
 // (the same size, creation and last-write times), so that the listing and its
 // open archive may serve the next extraction.
-bool ListingIsCurrent(const KesZipListing* listing, const char* path);
+bool KesZipListingIsCurrent(const KesZipListing* listing, const char* path);
 
 // The number of records before the terminator.
-int32_t ListingCount(const KesZipListing* listing);
+int32_t KesZipListingCount(const KesZipListing* listing);
 
 // The index of the first record in directory order whose name equals name with
 // ASCII letters folded; -1 when there is none. Not a linear scan.
-int32_t FindEntry(const KesZipListing* listing, const char* name);
+int32_t KesZipFindEntry(const KesZipListing* listing, const char* name);
 
 // Extracts every marked, unencrypted entry into the current directory (with
 // stripPaths, without the entry's directory part). Stops at the first failure.
@@ -65,6 +65,6 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 // after the other, so that their data may be decoded while earlier ones are
 // written; replaces the plan before. Without a plan, the entries marked for
 // one extraction are decoded ahead of their turn.
-void ExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count);
+void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count);
 
 void FreeListing(KesZipListing* listing);

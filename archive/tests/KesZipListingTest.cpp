@@ -124,7 +124,7 @@ TEST_F(ZipListingTest, FindsTheFirstOfNamesThatDifferOnlyInCase) {
     entries.push_back({.name = "\xc9t\xe9.txt", .data = "", .deflate = false});
     KesZipListing* listing = ListArchive(Write(entries), nullptr, nullptr);
     ASSERT_NE(listing, nullptr);
-    const int32_t count = ListingCount(listing);
+    const int32_t count = KesZipListingCount(listing);
     for (const char* name : {"dir/file0.dat", "DIR/FILE7.DAT", "Dir/File499.Dat", "dir/file500.dat",
                              "\xc9T\xe9.TXT", "\xe9t\xe9.txt", ""}) {
         int32_t expected = -1;
@@ -138,7 +138,7 @@ TEST_F(ZipListingTest, FindsTheFirstOfNamesThatDifferOnlyInCase) {
             if (a == b)
                 expected = i;
         }
-        EXPECT_EQ(FindEntry(listing, name), expected) << name;
+        EXPECT_EQ(KesZipFindEntry(listing, name), expected) << name;
     }
     FreeListing(listing);
 }

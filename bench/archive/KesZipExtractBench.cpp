@@ -70,7 +70,7 @@ void ListAndFind(benchmark::State& state) {
         KesZipListing* listing = ListArchive(archive.c_str(), nullptr, nullptr);
         const std::string name = "FILES/ENTRY" + std::to_string(i++ % count) + ".DAT";
         KesZipExtractor::SetAllMarks(listing, false);
-        benchmark::DoNotOptimize(FindEntry(listing, name.c_str()));
+        benchmark::DoNotOptimize(KesZipFindEntry(listing, name.c_str()));
         FreeListing(listing);
     }
 }

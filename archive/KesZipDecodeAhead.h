@@ -22,7 +22,7 @@
 
 class KesZipCatalog;
 
-class KesZipEntryAhead {
+class KesZipDecodeAhead {
 public:
     // Larger entries are written while they are read, as ever.
     static constexpr int64_t kLimit = 1024 * 1024;
@@ -30,10 +30,10 @@ public:
     static constexpr size_t kMaxEntries = 16;
     static constexpr int64_t kMaxBytes = 2 * kLimit;
 
-    explicit KesZipEntryAhead(std::shared_ptr<const KesZipCatalog> catalog);
-    ~KesZipEntryAhead();
-    KesZipEntryAhead(const KesZipEntryAhead&) = delete;
-    KesZipEntryAhead& operator=(const KesZipEntryAhead&) = delete;
+    explicit KesZipDecodeAhead(std::shared_ptr<const KesZipCatalog> catalog);
+    ~KesZipDecodeAhead();
+    KesZipDecodeAhead(const KesZipDecodeAhead&) = delete;
+    KesZipDecodeAhead& operator=(const KesZipDecodeAhead&) = delete;
 
     // The indexes of the entries the caller will take next, in order; replaces
     // the plan before.

@@ -1,4 +1,4 @@
-#include "KesZipEntryAhead.h"
+#include "KesZipDecodeAhead.h"
 
 #include <zlib.h>
 #include <new>
@@ -8,10 +8,10 @@
 #include "KesZipEntryWriter.h"
 #include "KesZipFileStream.h"
 
-KesZipEntryAhead::KesZipEntryAhead(std::shared_ptr<const KesZipCatalog> listed)
+KesZipDecodeAhead::KesZipDecodeAhead(std::shared_ptr<const KesZipCatalog> listed)
     : catalog(std::move(listed)), thread([this] { Run(); }) {}
 
-KesZipEntryAhead::~KesZipEntryAhead() {
+KesZipDecodeAhead::~KesZipDecodeAhead() {
     {
         const std::lock_guard lock(mutex);
         stopping = true;
@@ -22,7 +22,7 @@ KesZipEntryAhead::~KesZipEntryAhead() {
         unzClose(zip);
 }
 
-bool KesZipEntryAhead::Suits(int32_t index) const {
+bool KesZipDecodeAhead::Suits(int32_t index) const {
     if (index < 0 || index >= catalog->Count())
         return false;
     const KesZipEntry& entry = catalog->Entries()[index];
@@ -31,7 +31,7 @@ bool KesZipEntryAhead::Suits(int32_t index) const {
            (method == 0 || method == Z_DEFLATED);
 }
 
-void KesZipEntryAhead::Plan(std::vector<int32_t> order) {
+void KesZipDecodeAhead::Plan(std::vector<int32_t> order) {
     {
         const std::lock_guard lock(mutex);
         DropPlan();
@@ -40,7 +40,7 @@ void KesZipEntryAhead::Plan(std::vector<int32_t> order) {
     requested.notify_one();
 }
 
-void KesZipEntryAhead::DropPlan() {
+void KesZipDecodeAhead::DropPlan() {
     plan.clear();
     begun = 0;
     ++generation;
@@ -48,7 +48,7 @@ void KesZipEntryAhead::DropPlan() {
     readyBytes = 0;
 }
 
-bool KesZipEntryAhead::MayBegin() const {
+bool KesZipDecodeAhead::MayBegin() const {
     if (stopping || begun >= plan.size())
         return false;
     if (ready.empty())
@@ -58,7 +58,7 @@ bool KesZipEntryAhead::MayBegin() const {
     return ready.size() < kMaxEntries && readyBytes + size <= kMaxBytes;
 }
 
-std::optional<std::span<const uint8_t>> KesZipEntryAhead::Take(int32_t index) {
+std::optional<std::span<const uint8_t>> KesZipDecodeAhead::Take(int32_t index) {
     std::unique_lock lock(mutex);
     if (ready.empty() && decoding == index)
         finished.wait(lock, [&] { return decoding != index; });
@@ -88,7 +88,7 @@ std::optional<std::span<const uint8_t>> KesZipEntryAhead::Take(int32_t index) {
     return std::span<const uint8_t>(handed.data.get(), handed.length);
 }
 
-void KesZipEntryAhead::Run() {
+void KesZipDecodeAhead::Run() {
     std::unique_lock lock(mutex);
     for (;;) {
         requested.wait(lock, [&] { return stopping || MayBegin(); });
@@ -116,7 +116,7 @@ void KesZipEntryAhead::Run() {
     }
 }
 
-bool KesZipEntryAhead::Decode(int32_t index, Slot& slot) {
+bool KesZipDecodeAhead::Decode(int32_t index, Slot& slot) {
     const KesZipIdentity& identity = catalog->Identity();
     if (!zip && !openFailed) {
         KesZipFileStream* stream = nullptr;
