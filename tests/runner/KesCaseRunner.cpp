@@ -424,7 +424,8 @@ private:
         for (const char* rootKey :
              {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS"}) {
             std::string key;
-            for (const auto& line : Lines(Execute({"kesmachine", "reg", "export", rootKey}).output)) {
+            for (const auto& line :
+                 Lines(Execute({"kesmachine", "reg", "export", rootKey}).output)) {
                 if (line.rfind("[", 0) == 0)
                     state.registry.insert(key = line);
                 else if (!line.empty() && line != "REGEDIT4")

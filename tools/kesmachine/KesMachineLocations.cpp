@@ -49,9 +49,8 @@ std::string KesWindowsFolder() {
 }
 
 std::vector<std::string> KesKeptFolders() {
-    std::vector<std::string> kept = {KesWindowsFolder(),
-                                     FolderOf(GetSystemDirectoryA), FolderOf(TempFolder),
-                                     KesCanonicalPath("C:\\Program Files")};
+    std::vector<std::string> kept = {KesWindowsFolder(), FolderOf(GetSystemDirectoryA),
+                                     FolderOf(TempFolder), KesCanonicalPath("C:\\Program Files")};
     KesOpenKey key;
     std::string programFiles;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,

@@ -88,7 +88,8 @@ LONG ReadProduct(HKEY key, Product& product) {
         char name[16384];
         DWORD size = sizeof name;
         DWORD type = 0;
-        const LONG listed = RegEnumValueA(key, index, name, &size, nullptr, &type, nullptr, nullptr);
+        const LONG listed =
+            RegEnumValueA(key, index, name, &size, nullptr, &type, nullptr, nullptr);
         if (listed == ERROR_NO_MORE_ITEMS)
             break;
         if (listed != ERROR_SUCCESS)
@@ -295,10 +296,9 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
     for (const std::string& path : removed)
         folders.push_back(KesParentFolder(path));
     RemoveEmptyFolders(folders);
-    if (std::any_of(removed.begin(), removed.end(),
-                    [&screenSaver](const std::string& path) {
-                        return KesSamePath(path, screenSaver);
-                    }))
+    if (std::any_of(removed.begin(), removed.end(), [&screenSaver](const std::string& path) {
+            return KesSamePath(path, screenSaver);
+        }))
         ClearScreenSaver();
 
     if (!complete) {

@@ -11,16 +11,15 @@ protected:
         KesTestMachine::SetUp();
         ASSERT_EQ(WriteMachineText("SOFTWARE\\Test\\Product", "DisplayName", "Product"),
                   ERROR_SUCCESS);
-        ASSERT_EQ(WriteMachineText("SOFTWARE\\Test\\Product", "File1", "C:\\A.DAT"),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(WriteMachineText("SOFTWARE\\Test\\Product", "File1", "C:\\A.DAT"), ERROR_SUCCESS);
     }
 };
 
 TEST_F(RegistryDelete, ValueGoesOthersStayAndAMissingOneIsReported) {
     ScopedKey key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Product", 0, KEY_ALL_ACCESS,
-                            &key.key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Product", 0, KEY_ALL_ACCESS, &key.key),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key.key, "file1"), ERROR_SUCCESS) << "names match without case";
     EXPECT_FALSE(ReadMachineValue("SOFTWARE\\Test\\Product", "File1").has_value());
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Test\\Product", "DisplayName"),
