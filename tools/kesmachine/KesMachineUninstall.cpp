@@ -13,7 +13,7 @@
 #include "KesMachineCommands.h"
 #include "KesMachineKeys.h"
 #include "KesMachineLocations.h"
-#include "KesSharedCount.h"
+#include "KesSharedRefCount.h"
 #include "KesWindows.h"
 
 namespace {
@@ -209,32 +209,40 @@ void ClearScreenSaver() {
         RegDeleteValueA(desktop.handle, kScreenSaverValue);
 }
 
+bool RemoveAndNote(const std::string& canonical, std::vector<std::string>& removed) {
+    if (!RemoveFile(canonical))
+        return false;
+    removed.push_back(canonical);
+    return true;
+}
+
+// The shared uninstaller goes when the count of products relying on it
+// reaches 0; no setup may count it in again meanwhile.
+bool ReleaseSharedUninstaller(const std::string& uninstaller, std::vector<std::string>& removed) {
+    const KesSharedUninstallerLock lock;
+    DWORD remaining = 0;
+    if (!lock.IsHeld() || !KesLowerSharedRefCount(remaining)) {
+        Report("the shared uninstaller " + uninstaller +
+               " has no reference count to lower: it is left in place");
+        return true;
+    }
+    if (remaining > 0)
+        return true;
+    KesDeleteSharedRefCount();
+    return RemoveAndNote(uninstaller, removed);
+}
+
 // The uninstaller of the product. The one all products share lives in the
-// Windows folder and is counted: it goes when the last product that relies on
-// it goes. Any other is the product's own, unless another product names it.
-// Its value goes before the count is lowered, so that a second run never
-// lowers the count again.
+// Windows folder and is counted; any other is the product's own, unless
+// another product names it. Its value goes before the count is lowered, so
+// that a second run never lowers the count again.
 bool RemoveUninstaller(HKEY productKey, HKEY uninstall, const std::string& name,
                        const std::string& uninstaller, std::vector<std::string>& removed) {
     RegDeleteValueA(productKey, "UninstallString");
-    if (KesSamePath(KesParentFolder(uninstaller), KesWindowsFolder())) {
-        switch (KesLowerSharedRefCount()) {
-        case KesCountLowered::Above:
-            return true;
-        case KesCountLowered::Missing:
-            Report("the shared uninstaller " + uninstaller +
-                   " has no reference count to lower: it is left in place");
-            return true;
-        case KesCountLowered::ToZero:
-            break;
-        }
-    } else if (UsedByAnotherProduct(uninstall, name, uninstaller)) {
-        return true;
-    }
-    if (!RemoveFile(uninstaller))
-        return false;
-    removed.push_back(uninstaller);
-    return true;
+    if (KesSamePath(KesParentFolder(uninstaller), KesWindowsFolder()))
+        return ReleaseSharedUninstaller(uninstaller, removed);
+    return UsedByAnotherProduct(uninstall, name, uninstaller) ||
+           RemoveAndNote(uninstaller, removed);
 }
 
 }  // namespace
@@ -274,10 +282,9 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
         if (!entry.refusal.empty()) {
             Report("left " + entry.valueName + " = " + Quoted(entry.path) + ": " + entry.refusal);
             complete = false;
-        } else if (!RemoveFile(entry.canonical)) {
+        } else if (!RemoveAndNote(entry.canonical, removed)) {
             complete = false;
         } else {
-            removed.push_back(entry.canonical);
             RegDeleteValueA(key.handle, entry.valueName.c_str());
         }
     }
