@@ -38,9 +38,25 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
     return KesZipOk;
 }
 
+// Ends a claim on every way out of the entry.
+class ClaimHolder {
+public:
+    ClaimHolder() = default;
+    ~ClaimHolder() {
+        if (hClaim != INVALID_HANDLE_VALUE)
+            CloseHandle(hClaim);
+    }
+    ClaimHolder(const ClaimHolder&) = delete;
+    ClaimHolder& operator=(const ClaimHolder&) = delete;
+
+    HANDLE hClaim = INVALID_HANDLE_VALUE;
+};
+
 // A new, empty file beside the target with the given attributes, opened for
-// writing; the name goes to name.
-HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name) {
+// writing and claimed for this process until claim lets go (a run cleaning up
+// leaves it alone, also once closed); the name goes to name.
+HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name,
+                           ClaimHolder& claim) {
     static unsigned counter;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         char leaf[32];
@@ -49,8 +65,14 @@ HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::str
         name = folder.empty() ? leaf : folder + '\\' + leaf;
         const HANDLE file =
             CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
+        if (file != INVALID_HANDLE_VALUE) {
+            claim.hClaim = KesClaimOpenFile(file);
+            if (claim.hClaim != INVALID_HANDLE_VALUE)
+                return file;
+            // A run cleaning up took the new file for abandoned and removes it.
+            CloseHandle(file);
+            continue;
+        }
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return INVALID_HANDLE_VALUE;
@@ -145,7 +167,9 @@ int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
     }
     const DWORD attributes = AttributesOf(entry);
     std::string temporary;
-    const HANDLE file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary);
+    ClaimHolder claim;
+    const HANDLE file =
+        CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
     if (file == INVALID_HANDLE_VALUE) {
         if (!decoded)
             unzCloseCurrentFile(zip);
