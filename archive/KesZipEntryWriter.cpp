@@ -7,6 +7,7 @@
 
 #include "KesCrt.h"
 #include "KesKernel32.h"
+#include "KesZipEntryData.h"
 #include "KesZipEntryPath.h"
 #include "KesZipMessagePump.h"
 
@@ -105,33 +106,27 @@ DWORD AttributesAtCreation(DWORD attributes) {
     return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Copies the open entry into file; a KesZipStatus.
-int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
+// Copies the open entry's data into file; a KesZipStatus.
+int32_t CopyData(KesZipEntryData& data, HANDLE file) {
     if (!block)
         block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
-    uint64_t total = 0;
     for (;;) {
-        const int got = unzReadCurrentFile(zip, block.get(), kBlockSize);
+        const int64_t got = data.Read(block.get(), kBlockSize);
         if (got < 0)
-            return got == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+            return static_cast<int32_t>(got);
         if (got == 0)
-            break;
+            return KesZipOk;
         DWORD written = 0;
         if (!WriteFile(file, block.get(), static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got))
             return KesZipErrorWrite;
-        total += static_cast<uint64_t>(got);
         KesZipLetMessagesThrough();
     }
-    // The library stops at the declared size but not when the data ends early.
-    if (total != static_cast<uint64_t>(entry.size))
-        return KesZipErrorSize;
-    return KesZipOk;
 }
 
 // Fills file with the entry's data: decoded ahead, or read from the archive
-// at the open entry, which is closed here (its CRC-32 compared); a KesZipStatus.
-int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZipDecoded& decoded) {
+// at the open entry, which is closed here; a KesZipStatus.
+int32_t FillFile(KesZipEntryData& data, HANDLE file, const KesZipDecoded& decoded) {
     if (decoded) {
         DWORD written = 0;
         const auto length = static_cast<DWORD>(decoded->size());
@@ -140,43 +135,33 @@ int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZi
         KesZipLetMessagesThrough();
         return complete ? KesZipOk : KesZipErrorWrite;
     }
-    int32_t status = CopyData(zip, file, entry);
-    const int closed = unzCloseCurrentFile(zip);
-    if (status == KesZipOk && closed == UNZ_CRCERROR)
-        status = KesZipErrorCrc;
-    if (status == KesZipOk && closed != UNZ_OK)
-        status = KesZipErrorData;
-    return status;
+    const int32_t status = CopyData(data, file);
+    const int32_t closed = data.Close();
+    return status != KesZipOk ? status : closed;
 }
 
 // The entry's data comes from decoded when it was decoded ahead, else from
 // the archive, opened here at the entry.
 int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
                        const KesZipEntryPath& path, const KesZipDecoded& decoded) {
-    // The library would hand out the packed bytes of other methods unchecked.
-    if (place.method != 0 && place.method != Z_DEFLATED)
-        return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
+    KesZipEntryData data(zip);
     if (!decoded) {
-        const int opened = unzOpenCurrentFile(zip);
-        if (opened != UNZ_OK)
-            return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+        if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
+            return opened;
     }
     const DWORD attributes = AttributesOf(entry);
     std::string temporary;
     ClaimHolder claim;
     const HANDLE file =
         CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (!decoded)
-            unzCloseCurrentFile(zip);
+    if (file == INVALID_HANDLE_VALUE)
         return KesZipErrorCreate;
-    }
 
-    int32_t status = FillFile(zip, file, entry, decoded);
+    int32_t status = FillFile(data, file, decoded);
     if (status == KesZipOk && IsValidDate(entry) &&
         !KesSetHandleLocalTime(file, static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
                                static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
