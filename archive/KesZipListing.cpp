@@ -18,6 +18,7 @@
 
 struct KesZipArchive {
     unzFile zip = nullptr;
+    KesZipFileStream* stream = nullptr;  // owned by zip
     std::shared_ptr<const KesZipCatalog> catalog;
     std::vector<int16_t> marks;
     KesZipListing listing{};
@@ -159,6 +160,7 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
         return nullptr;
     }
     archive->listed = listed;
+    archive->stream = opened.stream;
     KesZipIdentity identity;
     identity.path = path;
     identity.size = opened.stream->Size();
@@ -213,7 +215,7 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
         if (listing->entries[i].encrypted)
             continue;
         const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
-        const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i],
+        const int32_t status = KesZipWriteEntry(archive.zip, *archive.stream, listing->entries[i],
                                                 archive.catalog->Place(i), stripPaths, decoded);
         if (status != KesZipOk)
             return status;

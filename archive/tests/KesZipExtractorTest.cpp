@@ -206,6 +206,9 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
         {"stored, sizes that differ",
          {.name = "keep.dat", .data = "abc", .deflate = false, .rawData = "abcd"},
          KesZipErrorData},
+        {"a local header that disagrees with the directory",
+         {.name = "keep.dat", .data = "abc", .localCrc = 1},
+         KesZipErrorData},
     };
     for (const bool ahead : {false, true}) {
         for (const auto& c : cases) {
@@ -237,6 +240,10 @@ TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
     entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});  // at it
     entries.push_back({.name = "again.dat", .data = std::string(1024 * 1024, 'A')});
     entries.push_back({.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1});
+    // A local extra field longer than the directory lets one guess.
+    entries.push_back({.name = "extra.dat",
+                       .data = std::string(5000, 'X'),
+                       .localExtra = "\xfe\xca\xf8\x07" + std::string(2040, '\0')});
     entries.push_back({.name = "folder/", .data = ""});
     UseArchive(entries);
     std::vector<std::string> order;
