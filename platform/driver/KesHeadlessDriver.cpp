@@ -197,7 +197,7 @@ void KesHeadlessDriver::Report(HWND window) {
         linesOfLastSnapshot.insert(line.key);
         auto& shown = shownLines[line.key];
         if (shown != line.text)
-            Write(kes::machine::Utf8FromAnsi(line.text));
+            Write(line.text);
         shown = line.text;
     }
 }
@@ -214,7 +214,7 @@ bool KesHeadlessDriver::ReportOneControl(HWND window) {
     if (line.empty())
         return false;
     if (line != shown->second)
-        Write(kes::machine::Utf8FromAnsi(line));
+        Write(line);
     shown->second = std::move(line);
     return true;
 }
@@ -437,6 +437,10 @@ bool KesHeadlessDriver::BrowseForFolder(HWND owner, const std::string& title,
         Write("  no such folder: the browser is cancelled");
         return false;
     }
-    choice = {action.text, DisplayNameOf(action.text)};
+    // The browser hands out the folder's Windows path, whichever way it was named.
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(action.text.c_str(), sizeof full, full, nullptr);
+    const std::string path = length > 0 && length < sizeof full ? full : action.text;
+    choice = {path, DisplayNameOf(path)};
     return true;
 }

@@ -99,8 +99,16 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
              creationDisposition == TRUNCATE_EXISTING)) {
             return Fail(error);
         }
+        if (resolved.readOnly) {
+            return Fail(ERROR_ACCESS_DENIED);  // nothing is made on a drive that takes no writes
+        }
     } else {
         if (S_ISDIR(status.st_mode)) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+        if (resolved.readOnly &&
+            ((desiredAccess & GENERIC_WRITE) != 0 || creationDisposition == CREATE_ALWAYS ||
+             creationDisposition == TRUNCATE_EXISTING)) {
             return Fail(ERROR_ACCESS_DENIED);
         }
         if (EndsWithSeparator(fileName)) {

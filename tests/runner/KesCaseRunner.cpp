@@ -4,14 +4,17 @@
 //   write PATH TEXT       make a file on drive C: (\n in TEXT is a line feed)
 //   fixture PATH NAME     copy tests/fixtures/NAME to PATH
 //   copy FROM TO | remove PATH
+//   in PATH               the folder the later runs start in (C:\ at first)
+//   env NAME VALUE        an environment variable for the later runs
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
-//                         program in C:\ of the machine; it must succeed
+//                         program; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
-//   prints TEXT           the last run printed a line containing TEXT
-//   prints-not TEXT       no line of the last run contains TEXT
+//   prints TEXT           the last run or setup printed a line containing TEXT
+//   prints-not TEXT       no line of the last run or setup contains TEXT
 //   ui LINE               one line of the user's script for the next setup
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
 //   setup-self PATH       the same with the setup program at PATH itself
+//                         (a PATH starting with ./ is relative to the start)
 //   shows TEXT            the transcript has a line TEXT (indent aside) after
 //                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
@@ -24,12 +27,15 @@
 //                         or files, and made no link
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
-// "quoted" arguments may hold spaces; $SOURCE is the source tree. Lines
-// starting with # are comments.
+// "quoted" arguments may hold spaces; $SOURCE is the source tree, $WORK the
+// case's own host folder (outside the machine, which is $WORK/machine) and
+// $ZWORK that folder as the host drive names it. Lines starting with # are
+// comments.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +144,7 @@ public:
         work = fs::temp_directory_path() /
                ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
         root = work / "machine";
+        startFolder = root / "C";
         fs::create_directories(root / "C");
     }
 
@@ -189,18 +196,27 @@ private:
     }
 
     std::string WithSource(std::string line) const {
-        const std::string name = "$SOURCE";
-        for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at))
-            line.replace(at, name.size(), source.string());
+        std::string zwork = "Z:" + work.string();
+        std::replace(zwork.begin(), zwork.end(), '/', '\\');
+        const std::pair<std::string, std::string> names[] = {
+            {"$SOURCE", source.string()}, {"$ZWORK", zwork}, {"$WORK", work.string()}};
+        for (const auto& [name, value] : names)
+            for (size_t at = line.find(name); at != std::string::npos;
+                 at = line.find(name, at + value.size()))
+                line.replace(at, name.size(), value);
         return line;
     }
 
     std::map<std::string, std::string> Environment() const {
-        return {{"KES_ROOT", root.string()},
-                {"KES_UI", "headless"},
-                {"KES_UI_SCRIPT", (work / "script.txt").string()},
-                {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
-                {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
+        std::map<std::string, std::string> environment = {
+            {"KES_ROOT", root.string()},
+            {"KES_UI", "headless"},
+            {"KES_UI_SCRIPT", (work / "script.txt").string()},
+            {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
+            {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
+        for (const auto& [name, value] : variables)
+            environment[name] = value;
+        return environment;
     }
 
     KesProcessResult Execute(const std::vector<std::string>& arguments) {
@@ -208,7 +224,7 @@ private:
         const auto known = programs.find(command[0]);
         if (known != programs.end())
             command[0] = known->second;
-        return KesRunProcess(command, root / "C", Environment(), kTimeoutSeconds);
+        return KesRunProcess(command, startFolder, Environment(), kTimeoutSeconds);
     }
 
     bool Step(const std::string& directive, const std::string& rest) {
@@ -257,6 +273,14 @@ private:
             }
             return true;
         }
+        if (directive == "env" && tokens.size() == 2) {
+            variables[tokens[0]] = tokens[1];
+            return true;
+        }
+        if (directive == "in" && tokens.size() == 1) {
+            startFolder = Host(tokens[0]);
+            return true;
+        }
         if (directive == "ui") {
             script += rest + "\n";
             return true;
@@ -265,7 +289,7 @@ private:
             return Setup(rest.empty() ? std::vector<std::string>{"kessetup"}
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
-            return Setup({Host(tokens[0]).string()});
+            return Setup({tokens[0].rfind("./", 0) == 0 ? tokens[0] : Host(tokens[0]).string()});
         if (directive == "shows")
             return Shows(rest);
         if (directive == "shows-not") {
@@ -334,6 +358,7 @@ private:
         script.clear();
         before = KesSnapshotDrive(root);
         const auto result = Execute(command);
+        lastOutput = Lines(result.output);
         transcript = Lines(ReadFile(work / "transcript.txt"));
         found = 0;
         if (result.timedOut || result.exitCode != 0)
@@ -400,6 +425,8 @@ private:
     std::map<std::string, std::string> programs;
     fs::path work;
     fs::path root;
+    fs::path startFolder;
+    std::map<std::string, std::string> variables;
     size_t lineNumber = 0;
     std::string script;
     std::vector<std::string> transcript;

@@ -5,7 +5,10 @@
 #include "KesKernel32.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
-    std::printf("[%s] show=%d main=%d previous=%d\n", commandLine, showCommand,
-                instance == GetModuleHandleA(nullptr) && instance != nullptr, previous != nullptr);
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    std::printf("[%s] show=%d main=%d previous=%d in %s\n", commandLine, showCommand,
+                instance == GetModuleHandleA(nullptr) && instance != nullptr, previous != nullptr,
+                current);
     return 7;
 }
