@@ -43,6 +43,18 @@ bool IsSingleKeyName(const KesString& name) {
     return name.GetLength() > 0 && std::strchr(name, '\\') == nullptr;
 }
 
+// The product's key holds an "UninstallString": an earlier run installed the
+// shared uninstaller and counted itself.
+bool WasCounted(HKEY uninstallKey, const char* productName) {
+    HKEY product = nullptr;
+    if (RegOpenKeyExA(uninstallKey, productName, 0, KEY_READ, &product) != ERROR_SUCCESS)
+        return false;
+    const bool registered = RegQueryValueExA(product, "UninstallString", nullptr, nullptr, nullptr,
+                                             nullptr) == ERROR_SUCCESS;
+    RegCloseKey(product);
+    return registered;
+}
+
 }  // namespace
 
 bool KesSetup::Install() {
@@ -70,7 +82,9 @@ bool KesSetup::Install() {
             KesString question;
             question.FormatText(13, static_cast<const char*>(info.strProductName));
             answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
-            bReinstall = answer == IDYES;
+            // A key left by a run that never got to the uninstaller is no
+            // installation that was counted.
+            bReinstall = answer == IDYES && WasCounted(hUninstallKey, info.strProductName);
         }
         if (answer == IDYES && hProductKey) {
             const KesString& name = info.strProductName;

@@ -55,15 +55,6 @@ void Click(HWND control) {
     PostMessageA(control, BM_CLICK, 0, 0);
 }
 
-// The answer a user who wants out gives: Cancel, else No, else the default.
-int WithdrawingAnswer(UINT type) {
-    const std::vector<int> buttons = KesMessageBoxButtons(type);
-    for (int answer : {IDCANCEL, IDNO})
-        if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end())
-            return answer;
-    return KesMessageBoxDefault(type);
-}
-
 std::string DisplayNameOf(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 3 && trimmed.back() == '\\')
@@ -383,7 +374,7 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
     KesUiAction action;
     action.kind = Kind::Answer;
     if (!CountAction()) {
-        action.answer = WithdrawingAnswer(type);
+        action.answer = KesMessageBoxWithdrawal(type);
         LogAction(action, true);
         return action.answer;
     }

@@ -1,7 +1,7 @@
-// The process entry: makes the program's command line from the arguments,
-// starts the program in the folder it was launched from and hands over to
-// WinMain, as the system's start-up code does. Host paths reach the program
-// only in their Windows form.
+// The process entry: installs the display driver the environment chooses,
+// makes the program's command line from the arguments, starts the program in
+// the folder it was launched from and hands over to WinMain, as the system's
+// start-up code does. Host paths reach the program only in their Windows form.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "KesAnsiText.h"
+#include "KesDisplayDriverChoice.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
 
@@ -94,6 +95,7 @@ void CheckOwnFolder(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KesSetDisplayDriver(KesChooseDisplayDriver());
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     const std::string launchingFolder = LaunchingFolder();
     StartInLaunchingFolder(program, launchingFolder);

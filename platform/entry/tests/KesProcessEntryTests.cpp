@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "KesTestMachine.h"
+#include "KesWindows.h"
 
 namespace fs = std::filesystem;
 
@@ -154,4 +158,38 @@ TEST_F(ProcessEntry, StartsInTheLaunchingFolder) {
             EXPECT_EQ(run.errors, "");
         }
     }
+}
+
+// The entry installs the driver that KES_UI, KES_UI_SCRIPT and
+// KES_UI_TRANSCRIPT ask for before WinMain runs.
+class KesDriverChoice : public KesTestMachine {
+protected:
+    void TearDown() override {
+        for (const char* name : {"KES_UI", "KES_UI_SCRIPT", "KES_UI_TRANSCRIPT"})
+            unsetenv(name);
+        KesTestMachine::TearDown();
+    }
+};
+
+TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
+    const auto script = root / "ui.script";
+    const auto transcript = root / "ui.transcript";
+    KesWriteHostFile(script, "answer no\n");
+    setenv("KES_UI", "headless", 1);
+    setenv("KES_UI_SCRIPT", script.c_str(), 1);
+    setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDNO) + "\n");
+    EXPECT_EQ(KesReadHostFile(transcript),
+              "message box \"Setup\" [question]: \"Continue?\"\n"
+              "  buttons: [Yes] [No]\n"
+              "> answer no\n");
+}
+
+TEST_F(KesDriverChoice, AMissingScriptLeavesTheDefaultUser) {
+    const auto transcript = root / "ui.transcript";
+    setenv("KES_UI", "headless", 1);
+    setenv("KES_UI_SCRIPT", (root / "missing.script").c_str(), 1);
+    setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDYES) + "\n");
+    EXPECT_NE(KesReadHostFile(transcript).find("> answer yes (default)\n"), std::string::npos);
 }
