@@ -7,6 +7,7 @@
 # as well as the absolute one.
 function(kes_source_names target)
   file(RELATIVE_PATH up ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" up "${up}")
   if(up)
     target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
   endif()

@@ -106,11 +106,6 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         if (S_ISDIR(status.st_mode)) {
             return Fail(ERROR_ACCESS_DENIED);
         }
-        if (resolved.readOnly &&
-            ((desiredAccess & GENERIC_WRITE) != 0 || creationDisposition == CREATE_ALWAYS ||
-             creationDisposition == TRUNCATE_EXISTING)) {
-            return Fail(ERROR_ACCESS_DENIED);
-        }
         if (EndsWithSeparator(fileName)) {
             return Fail(ERROR_INVALID_NAME);  // "file.txt" names a folder that is not there
         }
@@ -120,7 +115,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         const bool changesContent = (desiredAccess & GENERIC_WRITE) != 0 ||
                                     creationDisposition == CREATE_ALWAYS ||
                                     creationDisposition == TRUNCATE_EXISTING;
-        if (changesContent && IsReadOnly(status)) {
+        if (changesContent && (IsReadOnly(status) || resolved.readOnly)) {
             return Fail(ERROR_ACCESS_DENIED);
         }
     }
