@@ -85,3 +85,24 @@ bool KesLowerSharedRefCount(DWORD& remaining) {
         remaining = count;
     return lowered;
 }
+
+void KesDeleteSharedRefCount() {
+    const KesSharedUninstallerLock lock;
+    if (!lock.IsHeld())
+        return;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, kCountValue);
+    // The key was made for the count: it goes when it holds nothing else.
+    char name[256];
+    DWORD size = sizeof name;
+    const bool noValue = RegEnumValueA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+                         ERROR_NO_MORE_ITEMS;
+    size = sizeof name;
+    const bool noSubkey = RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+                          ERROR_NO_MORE_ITEMS;
+    RegCloseKey(key);
+    if (noValue && noSubkey)
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kMakerKey);
+}

@@ -37,3 +37,8 @@ DWORD KesRaiseSharedRefCount();
 // count in remaining. False, and nothing written, when there is no count to
 // lower (missing, unreadable) or it could not be written.
 bool KesLowerSharedRefCount(DWORD& remaining);
+
+// Deletes the count, and the maker's key when nothing else is left in it,
+// under the lock: the uninstall of the last product that relied on the
+// uninstaller calls it (with the uninstaller's removal in the same hold).
+void KesDeleteSharedRefCount();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "KesCompiledFile.h"
+#include "KesPackageFormat.h"
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
-constexpr uint32_t kPackageType = 0x54534E49;  // "INST" in file order
 
 // Each disk and the file installation take 100 units of the bar; a count whose
 // scale does not fit an int, or a negative one, cannot come from a sound package.
@@ -127,7 +127,7 @@ bool KesSetup::Install() {
             return false;
         }
         const auto container =
-            std::make_unique<KesCompiledFile>(diskFile.get(), 0, false, kPackageType);
+            std::make_unique<KesCompiledFile>(diskFile.get(), 0, false, KesInstallPackageType);
         if (!container->Open(false, false)) {
             ReportError(1, static_cast<const char*>(strPackagePath));
             return false;

@@ -67,6 +67,10 @@ public:
     LONG GetValue(KeyId key, std::string_view name, ValueRecord& value);
     LONG SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
+    LONG DeleteValue(KeyId key, std::string_view name);        // ERROR_FILE_NOT_FOUND
+    // Removes a key that has no subkeys, with its values; ERROR_ACCESS_DENIED
+    // when it has subkeys.
+    LONG DeleteKey(KeyId parent, KeyId key);
 
 private:
     explicit RegistryStore(sqlite3* connection) : db(connection) {}

@@ -34,6 +34,7 @@ KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesPackMemoryIo(bytes)) {
         KesInfoEntry entry;
         entry.name.assign(name.data(), info.size_filename);
         entry.method = static_cast<uint16_t>(info.compression_method);
+        entry.flags = static_cast<uint16_t>(info.flag);
         entry.encrypted = (info.flag & 1) != 0;
         entry.compressedSize = info.compressed_size;
         entry.size = info.uncompressed_size;

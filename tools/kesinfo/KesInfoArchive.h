@@ -14,7 +14,8 @@
 class KesInfoProgress;
 
 struct KesInfoEntry {
-    std::string name;  // as stored (Windows-1252)
+    std::string name;    // as stored (Windows-1252 unless flags say UTF-8)
+    uint16_t flags = 0;  // general-purpose bits
     uint16_t method = 0;
     bool encrypted = false;
     uint64_t compressedSize = 0;

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "KesCompiledFile.h"
-#include "KesContainerImage.h"
 #include "KesFileException.h"
 #include "KesInfoPackage.h"
 #include "KesInfoProgress.h"
@@ -33,10 +32,9 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
 // Appends entry 2's data; a fault names the disk.
 bool ReadData(KesCompiledFile& container, uint32_t number, KesInfoData& data,
               KesInfoProgress& progress) {
-    const KesBytes key = KesIndexKey(2);
     const std::string label = "disk " + std::to_string(number);
     try {
-        container.OpenEntry(key.data(), 4, false, false, true);
+        KesOpenPackageEntry(container, KesDataEntry);
         uint32_t size = 0;
         container.GetEntrySize(size);
         std::vector<unsigned char> block(65536);

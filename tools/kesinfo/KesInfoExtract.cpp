@@ -1,29 +1,21 @@
 #include "KesInfoExtract.h"
 
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "KesInfoArchive.h"
 #include "KesInfoDescription.h"
 #include "KesMachine.h"
+#include "KesZipEntryPath.h"
 
-std::filesystem::path KesInfoSafeName(const std::string& stored) {
-    std::string name = stored;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
+std::filesystem::path KesInfoSafeName(const KesInfoEntry& entry) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(entry.name.c_str(), entry.flags, false, false, path))
         return {};
     std::filesystem::path relative;
-    std::istringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty() || part == "." || part == "..")
-            return {};
-        relative /= kes::machine::Utf8FromAnsi(part);
-    }
-    return relative;
+    for (const std::string& folder : path.folders)
+        relative /= kes::machine::Utf8FromAnsi(folder);
+    return relative / kes::machine::Utf8FromAnsi(path.file);
 }
 
 namespace {
@@ -37,24 +29,25 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& pa
 }  // namespace
 
 std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesInfoDescription& description,
+                                        const KesSetupDescription& description,
                                         const std::filesystem::path& folder,
                                         KesInfoProgress& progress, std::FILE* out) {
     std::vector<std::string> faults;
     std::filesystem::create_directories(folder);
     std::set<const KesInfoEntry*> done;
-    for (const KesInfoFile& file : description.files) {
-        const std::string shown = kes::machine::Utf8FromAnsi(file.name);
-        const KesInfoEntry* entry = archive.Find(file.name);
+    for (const KesSetupFile& file : description.files) {
+        const std::string name(file.strName, file.strName.GetLength());
+        const std::string shown = kes::machine::Utf8FromAnsi(name);
+        const KesInfoEntry* entry = archive.Find(name);
         if (!entry) {
             faults.push_back(shown + ": not in the archive");
             continue;
         }
         if (!done.insert(entry).second)
             continue;
-        const std::filesystem::path relative = KesInfoSafeName(entry->name);
+        const std::filesystem::path relative = KesInfoSafeName(*entry);
         if (relative.empty()) {
-            faults.push_back(shown + ": refused, the name leaves the target folder");
+            faults.push_back(shown + ": refused, not a name the setup would write");
             continue;
         }
         try {

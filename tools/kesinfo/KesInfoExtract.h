@@ -9,15 +9,16 @@
 
 class KesInfoArchive;
 class KesInfoProgress;
-struct KesInfoDescription;
+struct KesInfoEntry;
+struct KesSetupDescription;
 
-// The stored name as a path below the target, or empty when it is absolute,
-// carries a drive letter or climbs out with "..".
-std::filesystem::path KesInfoSafeName(const std::string& stored);
+// The entry's name as a path below the target, by the rules the setup
+// extracts by; empty when they refuse it.
+std::filesystem::path KesInfoSafeName(const KesInfoEntry& entry);
 
 // One fault per file that could not be written; each file is written whole
 // or not at all.
 std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesInfoDescription& description,
+                                        const KesSetupDescription& description,
                                         const std::filesystem::path& folder,
                                         KesInfoProgress& progress, std::FILE* out);

@@ -74,7 +74,7 @@ int Inspect(const Options& options) {
                     container.GetHeaderValue());
         return 0;
     }
-    std::optional<KesInfoDescription> description;
+    std::optional<KesSetupDescription> description;
     try {
         description = KesInfoReadDescription(container);
         KesInfoPrintDescription(stdout, *description);
@@ -83,15 +83,15 @@ int Inspect(const Options& options) {
     }
     if (description) {
         KesInfoData data =
-            KesInfoJoinDisks(container, options.package, description->diskCount, progress);
+            KesInfoJoinDisks(container, options.package, description->info.iDiskCount, progress);
         KesInfoPrintDisks(stdout, data);
         Append(faults, data.faults);
         try {
             KesInfoArchive archive(data.archive);
             KesInfoPrintArchive(stdout, archive, data.archive.size());
-            for (const KesInfoFile& file : description->files)
-                if (!archive.Find(file.name))
-                    faults.push_back(file.name + ": not in the archive");
+            for (const KesSetupFile& file : description->files)
+                if (!archive.Find(static_cast<const char*>(file.strName)))
+                    faults.push_back(std::string(file.strName) + ": not in the archive");
             if (options.test)
                 Append(faults, archive.Test(progress));
             if (!options.extract.empty() && faults.empty())

@@ -9,6 +9,6 @@
 #include "KesInfoPackage.h"
 
 void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package);
-void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& description);
+void KesInfoPrintDescription(std::FILE* out, const KesSetupDescription& description);
 void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data);
 void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes);

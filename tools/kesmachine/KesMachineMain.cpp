@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KesMachineCommands.h"
+#include "KesMachineUninstall.h"
 
 namespace {
 
@@ -20,14 +21,40 @@ const char kUsage[] =
     "  products         list the installed products, one a line: the key name under\n"
     "                   HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall,\n"
     "                   a tab, and its DisplayName\n"
+    "  uninstall [--yes] NAME\n"
+    "                   remove the product NAME (as 'products' lists it): its files,\n"
+    "                   the folders they leave empty, its part of the shared\n"
+    "                   uninstaller and its uninstall key; on a terminal it asks\n"
+    "                   first unless --yes (-y)\n"
     "  --help           show this help\n"
     "\n"
-    "Exit status: 0 on success, 1 when the path or key does not exist or the\n"
-    "registry cannot be read, 2 on bad usage.\n";
+    "Exit status: 0 on success, 1 when the path, key or product does not exist,\n"
+    "the registry cannot be read or an uninstall had to leave something, 2 on bad\n"
+    "usage, 3 when the user answered no.\n";
 
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kesmachine: %s\nTry 'kesmachine --help'.\n", problem.c_str());
     return kExitUsage;
+}
+
+int Uninstall(const std::vector<std::string>& args) {
+    bool assumeYes = false;
+    std::vector<std::string> names;
+    bool options = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (options && args[i] == "--") {
+            options = false;
+        } else if (options && (args[i] == "--yes" || args[i] == "-y")) {
+            assumeYes = true;
+        } else if (options && args[i].size() > 1 && args[i][0] == '-') {
+            return UsageError("uninstall: unknown option '" + args[i] + "'");
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (names.size() != 1)
+        return UsageError("usage: kesmachine uninstall [--yes] NAME");
+    return UninstallProduct(names[0], assumeYes);
 }
 
 }  // namespace
@@ -56,5 +83,7 @@ int main(int argc, char** argv) {
             return UsageError("products takes no argument");
         return ListProducts();
     }
+    if (command == "uninstall")
+        return Uninstall(args);
     return UsageError("unknown command '" + command + "'");
 }

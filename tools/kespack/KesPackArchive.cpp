@@ -6,17 +6,24 @@
 #include <set>
 #include <stdexcept>
 
+#include "KesMachine.h"
 #include "KesPackMemoryZip.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
+#include "KesZipEntryPath.h"
 
 namespace {
 
-std::filesystem::path SourcePath(const std::filesystem::path& folder, std::string name) {
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    return folder / name;
+// Where a file of the manifest is read from: its name below the folder, by the
+// rules the setup writes it by, so that no name reaches outside the folder.
+std::filesystem::path SourcePath(const std::filesystem::path& folder, const KesPackFile& file) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(file.name.c_str(), 0, false, false, path))
+        throw std::runtime_error(file.sourceName + ": not a file name the setup can install");
+    std::filesystem::path source = folder;
+    for (const std::string& part : path.folders)
+        source /= kes::machine::Utf8FromAnsi(part);
+    return source / kes::machine::Utf8FromAnsi(path.file);
 }
 
 void AddEntry(zipFile zip, const KesPackFile& file, const std::string& content,
@@ -57,7 +64,7 @@ KesBytes KesPackBuildArchive(const KesPackManifest& manifest, const std::filesys
         for (const KesPackFile& file : manifest.files) {
             if (!added.insert(KesPackLower(file.name)).second)
                 continue;
-            AddEntry(zip, file, KesPackReadFile(SourcePath(folder, file.sourceName)), manifest);
+            AddEntry(zip, file, KesPackReadFile(SourcePath(folder, file)), manifest);
         }
     } catch (...) {
         zipClose(zip, nullptr);

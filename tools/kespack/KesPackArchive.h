@@ -8,7 +8,8 @@
 #include "KesFolderImage.h"
 #include "KesPackManifest.h"
 
-// One entry per distinct file name, in manifest order, read from folder.
+// One entry per distinct file name, in manifest order, read from folder;
+// std::runtime_error for a name the setup would refuse to write.
 KesBytes KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder);
 // std::runtime_error unless bytes are a readable ZIP archive holding every
 // file of the manifest (names compared without regard to letter case).

@@ -114,6 +114,27 @@ TEST_F(SharedRefCount, RaiseAndLowerFromEveryStartingState) {
     }
 }
 
+// The last uninstall takes the count away, and the maker's key with it unless
+// something else lives there.
+TEST_F(SharedRefCount, DeletedWithTheMakersKeyWhenNothingElseIsThere) {
+    StoreCount(REG_DWORD, Dword(0));
+    KesDeleteSharedRefCount();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+
+    StoreCount(REG_DWORD, Dword(0));
+    const HKEY maker = MakeMakerKey();
+    const BYTE other[] = "kept";
+    ASSERT_EQ(RegSetValueExA(maker, "Other", 0, REG_SZ, other, sizeof other), ERROR_SUCCESS);
+    RegCloseKey(maker);
+    KesDeleteSharedRefCount();
+    EXPECT_EQ(StoredCount(), std::nullopt);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    KesDeleteSharedRefCount();  // nothing left to delete: no harm
+}
+
 // Setups and uninstalls in separate processes, all at once: every raise and
 // every lower counts.
 TEST_F(SharedRefCount, ProcessesChangingItAtOnceLoseNoChange) {
