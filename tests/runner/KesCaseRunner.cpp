@@ -15,6 +15,13 @@
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
 //   setup-self PATH       the same with the setup program at PATH itself
 //                         (a PATH starting with ./ is relative to the start)
+//   together CMDLINE...   run one setup per command line, all at once, each
+//                         with the script so far; every one must succeed
+//   interrupt SIG WHEN [COMMANDLINE]
+//                         run a setup and send it SIG (KILL, TERM, INT, HUP)
+//                         once its transcript has a line containing WHEN, or
+//                         after N milliseconds for WHEN "after:N"; killed it
+//                         must end by the signal, else exit normally
 //   shows TEXT            the transcript has a line TEXT (indent aside) after
 //                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
@@ -38,7 +45,9 @@
 // $ZWORK that folder as the host drive names it. Lines starting with # are
 // comments.
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,24 +223,29 @@ private:
         return line;
     }
 
-    std::map<std::string, std::string> Environment() const {
+    std::map<std::string, std::string> Environment(
+        const std::string& transcriptName = "transcript.txt") const {
         std::map<std::string, std::string> environment = {
             {"KES_ROOT", root.string()},
             {"KES_UI", "headless"},
             {"KES_UI_SCRIPT", (work / "script.txt").string()},
-            {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
+            {"KES_UI_TRANSCRIPT", (work / transcriptName).string()},
             {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
         for (const auto& [name, value] : variables)
             environment[name] = value;
         return environment;
     }
 
-    KesProcessResult Execute(const std::vector<std::string>& arguments) {
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const {
         std::vector<std::string> command = arguments;
         const auto known = programs.find(command[0]);
         if (known != programs.end())
             command[0] = known->second;
-        return KesRunProcess(command, startFolder, Environment(), kTimeoutSeconds);
+        return command;
+    }
+
+    KesProcessResult Execute(const std::vector<std::string>& arguments) {
+        return KesRunProcess(Command(arguments), startFolder, Environment(), kTimeoutSeconds);
     }
 
     bool Step(const std::string& directive, const std::string& rest) {
@@ -297,6 +311,10 @@ private:
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
             return Setup({tokens[0].rfind("./", 0) == 0 ? tokens[0] : Host(tokens[0]).string()});
+        if (directive == "together" && !tokens.empty())
+            return Together(tokens);
+        if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
+            return Interrupt(tokens);
         if (directive == "shows")
             return Shows(rest);
         if (directive == "shows-not") {
@@ -363,7 +381,7 @@ private:
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
-    bool Setup(const std::vector<std::string>& command) {
+    void PrepareSetup() {
         WriteFile(work / "script.txt", script);
         WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
                                             (work / "launched.txt").string() + "'\n");
@@ -371,10 +389,86 @@ private:
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
+        found = 0;
+    }
+
+    bool Together(const std::vector<std::string>& commandLines) {
+        PrepareSetup();
+        std::vector<KesStartedProcess> started;
+        for (size_t i = 0; i < commandLines.size(); ++i)
+            started.push_back(KesStartProcess(Command({"kessetup", commandLines[i]}), startFolder,
+                                              Environment(TranscriptName(i))));
+        bool succeeded = true;
+        transcript.clear();
+        for (size_t i = 0; i < started.size(); ++i) {
+            const auto result = KesWaitProcess(started[i], kTimeoutSeconds);
+            const auto lines = Lines(ReadFile(work / TranscriptName(i)));
+            transcript.insert(transcript.end(), lines.begin(), lines.end());
+            if (result.timedOut || result.exitCode != 0) {
+                succeeded = Fail("kessetup " + commandLines[i] + ": exit " +
+                                 std::to_string(result.exitCode) + ", signal " +
+                                 std::to_string(result.signal) + "\n" + result.output + "\n" +
+                                 ReadFile(work / TranscriptName(i)));
+            }
+        }
+        return succeeded;
+    }
+
+    static std::string TranscriptName(size_t index) {
+        return "transcript-" + std::to_string(index) + ".txt";
+    }
+
+    bool Interrupt(const std::vector<std::string>& tokens) {
+        static const std::map<std::string, int> kSignals = {
+            {"KILL", SIGKILL}, {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+        const auto named = kSignals.find(tokens[0]);
+        if (named == kSignals.end())
+            return Fail("no such signal: " + tokens[0]);
+        const std::string& when = tokens[1];
+        PrepareSetup();
+        const auto started = KesStartProcess(
+            Command(tokens.size() == 3 ? std::vector<std::string>{"kessetup", tokens[2]}
+                                       : std::vector<std::string>{"kessetup"}),
+            startFolder, Environment());
+        if (!SignalWhen(started.pid, named->second, when))
+            return Fail("the setup ended before \"" + when + "\"\n" +
+                        ReadFile(work / "transcript.txt"));
+        const auto result = KesWaitProcess(started, kTimeoutSeconds);
+        transcript = Lines(ReadFile(work / "transcript.txt"));
+        const bool killed = named->second == SIGKILL;
+        if (result.timedOut || (killed ? result.signal != SIGKILL : result.exitCode != 0))
+            return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
+                        std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
+                        "\n" + result.output + "\n" + TranscriptText());
+        return true;
+    }
+
+    // Sends the signal once the moment has come; false when the process
+    // ended before.
+    bool SignalWhen(pid_t process, int signal, const std::string& when) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool timed = when.rfind("after:", 0) == 0;
+        const auto delay = std::chrono::milliseconds(timed ? std::stoi(when.substr(6)) : 0);
+        for (;;) {
+            siginfo_t ended{};
+            if (waitid(P_PID, static_cast<id_t>(process), &ended, WEXITED | WNOHANG | WNOWAIT) !=
+                    0 ||
+                ended.si_pid != 0)
+                return false;
+            if (timed ? std::chrono::steady_clock::now() - start >= delay
+                      : ReadFile(work / "transcript.txt").find(when) != std::string::npos)
+                return kill(process, signal) == 0;
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kTimeoutSeconds))
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    bool Setup(const std::vector<std::string>& command) {
+        PrepareSetup();
         const auto result = Execute(command);
         lastOutput = Lines(result.output);
         transcript = Lines(ReadFile(work / "transcript.txt"));
-        found = 0;
         if (result.timedOut || result.exitCode != 0)
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
