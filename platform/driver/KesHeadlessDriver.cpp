@@ -283,8 +283,11 @@ void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
         break;
     }
     case Kind::Type: {
-        // Select everything, rub it out, then type key by key.
+        // Click into the edit (the focus may be elsewhere, on a button whose
+        // mnemonics the letters would press), select everything, rub it
+        // out, then type key by key.
         HWND edit = KesFindUsableControl(window, action.id);
+        PostMessageA(edit, WM_LBUTTONDOWN, 0, 0);
         PostMessageA(edit, EM_SETSEL, 0, -1);
         PostMessageA(edit, WM_CHAR, '\b', 0);
         for (char c : action.text)
