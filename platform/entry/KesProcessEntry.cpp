@@ -2,6 +2,7 @@
 // makes the program's command line from the arguments, starts the program in
 // the folder it was launched from and hands over to WinMain, as the system's
 // start-up code does. Host paths reach the program only in their Windows form.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "KesDisplayDriverChoice.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesUser32.h"
 
 namespace {
 
@@ -92,9 +94,30 @@ void CheckOwnFolder(const std::string& program) {
     }
 }
 
+void AskToClose(int /*signal*/) {
+    KesRequestClose();
+}
+
+// TERM, INT and HUP ask the program to close, as a user's Cancel would, so
+// that it cleans up; the same signal again ends it at once. A signal the
+// process was started to ignore stays ignored.
+void CatchCloseSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = AskToClose;
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchCloseSignals();
     KesSetDisplayDriver(KesChooseDisplayDriver());
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     const std::string launchingFolder = LaunchingFolder();

@@ -38,6 +38,10 @@
 //                         the machine is as it was then, apart from PATHs
 //                         (files or folders, or keys named from their root,
 //                         "HKEY_CURRENT_USER\...", with what is below them)
+//   table                 the "| CELL..." lines that follow are rows: the
+//   | CELL...             steps up to "end" run once for each row, with $1,
+//   STEPS...              $2, ... standing for its cells
+//   end
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
 // "quoted" arguments may hold spaces; $SOURCE is the source tree, $WORK the
@@ -177,20 +181,24 @@ public:
     CaseRun& operator=(const CaseRun&) = delete;
 
     bool Run() {
-        const auto lines = Lines(ReadFile(caseFile));
-        if (lines.empty())
+        const auto read = Lines(ReadFile(caseFile));
+        if (read.empty())
             return Fail("empty or missing case file " + caseFile.string());
+        std::vector<CaseLine> lines;
+        if (!ExpandTables(read, lines))
+            return false;
         for (size_t i = 0; i < lines.size(); ++i) {
-            lineNumber = i + 1;
-            const std::string line = WithSource(lines[i]);
+            lineNumber = lines[i].number;
+            row = lines[i].row;
+            const std::string line = WithSource(lines[i].text);
             if (line.empty() || line[0] == '#')
                 continue;
             const auto [directive, rest] = FirstAndRest(line);
             if (directive == "reg") {
                 std::vector<std::string> expected;
-                while (i + 1 < lines.size() && lines[i + 1].rfind("|", 0) == 0) {
-                    const std::string& row = lines[++i];
-                    expected.push_back(row.size() > 1 ? row.substr(2) : "");
+                while (i + 1 < lines.size() && lines[i + 1].text.rfind("|", 0) == 0) {
+                    const std::string& expectedLine = lines[++i].text;
+                    expected.push_back(expectedLine.size() > 1 ? expectedLine.substr(2) : "");
                 }
                 if (!CheckRegistry(rest, expected))
                     return false;
@@ -202,8 +210,58 @@ public:
     }
 
 private:
+    struct CaseLine {
+        size_t number;    // in the case file
+        std::string row;  // the table row it runs for, if any
+        std::string text;
+    };
+
+    // The case's lines with every table written out, row after row.
+    bool ExpandTables(const std::vector<std::string>& read, std::vector<CaseLine>& lines) {
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (Tokens(read[i]) != std::vector<std::string>{"table"}) {
+                lines.push_back({i + 1, "", read[i]});
+                continue;
+            }
+            lineNumber = i + 1;
+            std::vector<std::string> rows;
+            while (i + 1 < read.size() && read[i + 1].rfind("|", 0) == 0)
+                rows.push_back(read[++i].substr(1));
+            const size_t bodyStart = i + 1;
+            while (++i < read.size() && Tokens(read[i]) != std::vector<std::string>{"end"}) {
+            }
+            if (i >= read.size() || rows.empty())
+                return Fail("a table needs \"| CELL...\" rows and an \"end\"");
+            for (const std::string& cells : rows) {
+                const auto values = Tokens(cells);
+                std::string shown;
+                for (const std::string& value : values)
+                    shown += " " + value;
+                for (size_t body = bodyStart; body < i; ++body)
+                    lines.push_back({body + 1, shown, WithCells(read[body], values)});
+            }
+        }
+        return true;
+    }
+
+    // $1 to $9 replaced by the row's cells.
+    static std::string WithCells(const std::string& line, const std::vector<std::string>& cells) {
+        std::string result;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const size_t cell = i + 1 < line.size() ? static_cast<size_t>(line[i + 1] - '1') : 9;
+            if (line[i] == '$' && cell < 9 && cell < cells.size()) {
+                result += cells[cell];
+                ++i;
+            } else {
+                result += line[i];
+            }
+        }
+        return result;
+    }
+
     bool Fail(const std::string& message) {
-        std::cerr << caseFile.filename().string() << ":" << lineNumber << ": " << message << "\n";
+        std::cerr << caseFile.filename().string() << ":" << lineNumber
+                  << (row.empty() ? "" : " (row" + row + ")") << ": " << message << "\n";
         return false;
     }
 
@@ -596,6 +654,7 @@ private:
     fs::path startFolder;
     std::map<std::string, std::string> variables;
     size_t lineNumber = 0;
+    std::string row;
     std::string script;
     std::vector<std::string> transcript;
     std::vector<std::string> lastOutput;
