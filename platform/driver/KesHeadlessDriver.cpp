@@ -371,8 +371,11 @@ void KesHeadlessDriver::PollInput() {
         Perform(action, window);
         return;
     }
-    if (!pending.empty() && pending.front().kind == Kind::CancelAtPercent &&
-        Applies(pending.front(), window)) {
+    // While the program waits for another, the user may give the wait up.
+    const bool cancelAction =
+        !pending.empty() && (pending.front().kind == Kind::CancelAtPercent ||
+                             (waiting && pending.front().kind == Kind::Cancel));
+    if (cancelAction && Applies(pending.front(), window)) {
         const KesUiAction action = pending.front();
         pending.pop_front();
         if (!CountAction())
@@ -380,6 +383,16 @@ void KesHeadlessDriver::PollInput() {
         LogAction(action, false);
         Perform(action, window);
     }
+}
+
+void KesHeadlessDriver::ShowWaiting(const std::string& reason) {
+    const KeepLastError keep;
+    if (reason.empty() == !waiting)
+        return;
+    waiting = !reason.empty();
+    Write(waiting
+              ? "waiting for " + kes::machine::Utf8FromAnsi(reason) + ", held by another program"
+              : "waiting over");
 }
 
 int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -412,3 +412,8 @@ BOOL UpdateWindow(HWND window);  // sends WM_PAINT now when the window needs it
 // KesRequestClose is safe to call from a signal handler.
 void KesRequestClose();
 BOOL KesCloseRequested();
+
+// The program waits for what another program holds (reason: what, in
+// Windows-1252), and the display driver may tell the user; null when the
+// wait is over.
+void KesShowWaiting(LPCSTR reason);
