@@ -114,8 +114,10 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     if (escapeAnswer)
         window.SetCancel([&state, escapeAnswer] { state.answer = escapeAnswer; });
     window.ShowModal();
-    while (!state.answer && window.shown())
+    while (!state.answer && window.shown() && !KesCloseRequested())
         Fl::wait();
     window.hide();
+    if (!state.answer && KesCloseRequested())
+        return KesMessageBoxWithdrawal(type);
     return state.answer ? state.answer : defaultAnswer;
 }
