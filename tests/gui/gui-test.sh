@@ -245,6 +245,18 @@ scenario_insert_disk() {
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
     shot "$wizard" disk-1-progress
     shot "$dialog" disk-2-insert
+    # The focus starts on OK; Tab reaches Browse without a click.
+    key "$dialog" Tab
+    key "$dialog" Tab
+    key "$dialog" Tab
+    key "$dialog" Return
+    local browser
+    if browser=$(window_named "Browse for Folder"); then
+        pass "insert disk: Tab reaches Browse"
+        key "$browser" Escape
+    else
+        fail "insert disk: Tab and Return did not open the folder browser"
+    fi
     key "$dialog" Escape
     shot "$wizard" disk-3-failed
     click "$wizard" "${NEXT[@]}"
@@ -279,6 +291,140 @@ scenario_cancel() {
     temp_is_empty "$KES_ROOT" && pass "cancel: temp folder empty" || fail "cancel: temp folder not empty"
 }
 
+# ---- the keyboard alone: no click anywhere
+
+# Whether the machine's current screensaver is the sample's.
+screensaver_set() {
+    KES_ROOT=$1 "$kesmachine" reg export 'HKCU\Control Panel\Desktop' 2>/dev/null |
+        grep -q 'Sample.scr'
+}
+
+scenario_keys() {
+    export KES_ROOT=$work/keys-machine
+    local wizard box
+    # Escape on the welcome page is Cancel: the wizard closes at once.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" Escape
+    wait_setup "keys: Escape"
+    [ ! -e "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Escape on the welcome page cancels" ||
+        fail "keys: Escape on the welcome page installed"
+
+    # Alt+N installs; on the finished page Tab goes on to Finish, then to
+    # Cancel, and Return there closes without the finish action.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" alt+n
+    shot "$wizard" keys-1-finished
+    key "$wizard" Tab
+    key "$wizard" Tab
+    shot "$wizard" keys-2-cancel
+    key "$wizard" Return
+    wait_setup "keys: Cancel"
+    [ -f "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Alt+N installs" || fail "keys: Alt+N did not install"
+    screensaver_set "$KES_ROOT" && fail "keys: Return on Cancel ran the finish action" ||
+        pass "keys: Return on Cancel closes without the finish action"
+
+    # Again: Y answers the re-install question; Return on the finished page,
+    # without a click first, presses Finish.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" Return
+    box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
+    key "$box" y
+    sleep 1
+    key "$wizard" Return
+    wait_setup "keys: Finish"
+    screensaver_set "$KES_ROOT" && pass "keys: Return on the finished page runs Finish" ||
+        fail "keys: Return on the finished page did not set the screensaver"
+}
+
+# The destination page: the focus in the path; Tab reaches Browse and Return
+# there opens the folder browser instead of installing.
+scenario_destination_keys() {
+    export KES_ROOT=$work/show-keys-machine
+    local wizard browser
+    start_setup "$work/show/setup.exe"
+    wizard=$(window_named "Sample Show") || { fail "destination keys: no wizard"; return; }
+    key "$wizard" Return
+    sleep 1
+    key "$wizard" Tab
+    key "$wizard" Return
+    if browser=$(window_named "Browse for Folder"); then
+        pass "destination keys: Return on Browse opens the folder browser"
+        key "$browser" Escape
+    else
+        fail "destination keys: no folder browser"
+    fi
+    [ -z "$(ls -A "$KES_ROOT/C/Program Files")" ] && pass "destination keys: nothing installed" ||
+        fail "destination keys: something was installed"
+    key "$wizard" Escape
+    wait_setup "destination keys"
+}
+
+# A product name longer than its line wraps, as a static text wraps it.
+scenario_long_name() {
+    export KES_ROOT=$work/long-machine
+    local wizard
+    sed 's/^product = .*/product = Marvellous Midnight Lighthouses of the Northern Atlantic Coast/' \
+        "$source/samples/saver.manifest" >"$work/long.manifest"
+    pack "$work/long.manifest" "$source/samples/saver" "$work/long"
+    start_setup "$work/long/setup.exe"
+    wizard=$(window_named "Marvellous Midnight Lighthouses of the Northern Atlantic Coast") ||
+        { fail "long name: no wizard"; return; }
+    shot "$wizard" long-1-welcome
+    key "$wizard" Escape
+    wait_setup "long name"
+}
+
+# ---- media in a host folder, an accented product name
+
+# A three-disk set copied to a host folder, started by a relative path, with
+# disk 2 elsewhere: the caption carries the accent in both properties, the
+# insert-disk dialog asks once, and the folder typed in the host's spelling
+# is taken (disk 3 then found beside disk 1's folder).
+scenario_media_on_host() {
+    export KES_ROOT=$work/host-machine
+    local wizard dialog media=$work/host-media
+    sed 's/^product = .*/product = Café Saver/' "$source/samples/saver.manifest" >"$work/cafe.manifest"
+    echo 'disks = 3' >>"$work/cafe.manifest"
+    mkdir -p "$work/cafe-files"
+    cp "$source/samples/saver/"* "$work/cafe-files/"
+    head -c 300000 /dev/urandom >"$work/cafe-files/Stars.dat"
+    pack "$work/cafe.manifest" "$work/cafe-files" "$work/cafe"
+    mkdir -p "$media/Disk1" "$media/disk3" "$work/elsewhere"
+    cp "$work/cafe/setup.exe" "$media/Disk1/"
+    cp "$work/cafe/disk3.dat" "$media/disk3/"
+    cp "$work/cafe/disk2.dat" "$work/elsewhere/"
+    cd "$media"
+    start_setup ./Disk1/setup.exe
+    cd - >/dev/null
+    wizard=$(window_named "Café Saver") || { fail "host media: no wizard"; return; }
+    local names
+    names=$(LC_ALL=C xprop -id "$wizard" WM_NAME _NET_WM_NAME)
+    [ "$names" = $'WM_NAME(STRING) = "Caf\\351 Saver"\n_NET_WM_NAME(UTF8_STRING) = "Caf\\303\\251 Saver"' ] &&
+        pass "host media: the caption in Latin-1 and UTF-8" || fail "host media: caption $names"
+    click "$wizard" "${NEXT[@]}"
+    dialog=$(window_named "Setup") || { fail "host media: no insert-disk dialog"; return; }
+    shot "$dialog" host-1-insert
+    click "$dialog" 110 62
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 20 "$work/elsewhere"
+    shot "$dialog" host-2-typed
+    key "$dialog" Return
+    sleep 1
+    if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
+        fail "host media: asked again after the folder was typed"
+        return
+    fi
+    shot "$wizard" host-3-finished
+    key "$wizard" Return
+    wait_setup "host media"
+    cmp -s "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat" "$work/cafe-files/Stars.dat" &&
+        pass "host media: installed from the typed folder and disk 3's own" ||
+        fail "host media: Stars.dat not installed whole"
+}
+
 # ---- the program needs only the C library and the X libraries
 
 scenario_libraries() {
@@ -294,6 +440,10 @@ scenario_screensaver
 scenario_animation
 scenario_insert_disk
 scenario_cancel
+scenario_keys
+scenario_destination_keys
+scenario_long_name
+scenario_media_on_host
 scenario_libraries
 
 echo "screenshots in $artefacts"
