@@ -1,8 +1,11 @@
 // The process entry: installs the display driver the environment chooses,
 // makes the program's command line from the arguments and hands over to
-// WinMain, as the system's start-up code does.
+// WinMain, as the system's start-up code does. Without a driver the program
+// does not start at all.
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "KesAnsiText.h"
 #include "KesDisplayDriverChoice.h"
@@ -21,7 +24,12 @@ std::string AnsiArgument(std::string_view argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    KesSetDisplayDriver(KesChooseDisplayDriver());
+    KesDriverChoice choice = KesChooseDisplayDriver();
+    if (!choice.driver) {
+        std::fputs(choice.problem.c_str(), stderr);
+        return choice.exitCode;
+    }
+    KesSetDisplayDriver(std::move(choice.driver));
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {
