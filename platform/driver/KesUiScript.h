@@ -31,6 +31,9 @@ struct KesUiAction {
     std::string text;  // Windows-1252
     int answer = 0;    // IDYES, IDNO, ...
     int percent = 0;
+    // "maybe": taken when it fits in its turn, otherwise passed over without
+    // holding up the actions after it.
+    bool maybe = false;
 
     // The action as the script would say it, in Windows-1252.
     std::string Describe() const;

@@ -42,6 +42,9 @@ public:
     // The program empties its queue without waiting: deliver input that is due.
     virtual void PollInput() = 0;
 
+    // The program's run is over; result names how it ended (KesReportRunResult).
+    virtual void RunEnded(const std::string& /*result*/) {}
+
     virtual POINT ScreenSize() const = 0;
     // Pixels per 4 horizontal and 8 vertical dialog units of a dialog font.
     virtual POINT DialogBaseUnits(const std::string& faceName, int pointSize) const = 0;

@@ -7,6 +7,7 @@
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
 //                         program in C:\ of the machine; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
+//   run-exits CODE TOOL ARGS  the same, and it must exit with CODE
 //   prints TEXT           the last run printed a line containing TEXT
 //   prints-not TEXT       no line of the last run contains TEXT
 //   ui LINE               one line of the user's script for the next setup
@@ -146,6 +147,10 @@ public:
                ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
         root = work / "machine";
         fs::create_directories(root / "C");
+        // Whatever the programs open goes to the host launcher: it notes it.
+        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                                            (work / "launched.txt").string() + "'\n");
+        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
     }
 
     ~CaseRun() {
@@ -240,6 +245,15 @@ private:
         }
         if (directive == "remove" && tokens.size() == 1) {
             fs::remove_all(Host(tokens[0]));
+            return true;
+        }
+        if (directive == "run-exits" && tokens.size() >= 2 && !tokens[0].empty() &&
+            tokens[0].find_first_not_of("0123456789") == std::string::npos) {
+            const auto result = Execute({tokens.begin() + 1, tokens.end()});
+            lastOutput = Lines(result.output);
+            if (result.exitCode != std::stoi(tokens[0]))
+                return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
+                            std::to_string(result.signal) + "\n" + result.output);
             return true;
         }
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
@@ -341,9 +355,6 @@ private:
 
     bool Setup(const std::vector<std::string>& command) {
         WriteFile(work / "script.txt", script);
-        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                            (work / "launched.txt").string() + "'\n");
-        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
@@ -354,6 +365,9 @@ private:
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
                         "\n" + result.output + "\n" + TranscriptText());
+        // Every way out of the program ends the transcript with its result.
+        if (transcript.empty() || transcript.back().rfind("result: ", 0) != 0)
+            return Fail("the transcript does not end with a result line\n" + TranscriptText());
         return true;
     }
 
