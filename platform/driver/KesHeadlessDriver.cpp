@@ -257,6 +257,8 @@ bool KesHeadlessDriver::Applies(const KesUiAction& action, HWND window) const {
     case Kind::CancelAtPercent:
         return wizard && KesFindUsableControl(window, IDCANCEL) &&
                KesProgressPercent(window) >= action.percent;
+    case Kind::Key:
+        return IsWindowEnabled(window) != FALSE;
     case Kind::Answer:
     case Kind::ChooseFolder:
     case Kind::ChooseVirtual:
@@ -310,6 +312,9 @@ void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
             PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
         break;
     }
+    case Kind::Key:
+        KesPostKeyStroke(window, action.key);
+        break;
     case Kind::Answer:
     case Kind::ChooseFolder:
     case Kind::ChooseVirtual:
@@ -338,7 +343,7 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
 
     // The default user goes on, else out. When the window does not change,
     // the user tries Cancel, then the close box, then walks away.
-    const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Joined();
+    const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Content();
     escalation = snapshot == lastIdleSnapshot && lastIdleByDefault ? escalation + 1 : 0;
     lastIdleSnapshot = snapshot;
     lastIdleByDefault = true;

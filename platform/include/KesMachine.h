@@ -20,9 +20,6 @@ namespace kes::machine {
 // C:\Program Files) on first use.
 const std::filesystem::path& Root();
 
-// Forgets the cached root, so that tests can switch KES_ROOT between cases.
-void ResetForTests();
-
 // The host path of a Windows path: "X:\..." through the drive mapping,
 // "\..." on the current drive, relative names against the current directory,
 // host absolute paths ("/...") as they are. Existing components are found

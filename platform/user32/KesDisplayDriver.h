@@ -17,7 +17,8 @@ struct KesFolderChoice {
     std::string displayName;
 };
 
-enum class KesWindowChange { Text, Visibility, Enabled, Placement, State, Font };
+// What changed of a window; Focus: it got or lost the keyboard focus.
+enum class KesWindowChange { Text, Visibility, Enabled, Placement, State, Font, Focus };
 
 class KesDisplayDriver {
 public:

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "KesInfoProgress.h"
-#include "KesPackMemoryZip.h"
+#include "KesZipMemoryStream.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesPackMemoryIo(bytes)) {
+KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesZipMemoryIo(bytes)) {
     zip = unzOpen2("archive", &io);
     if (!zip)
         throw std::runtime_error("the joined data is not a readable ZIP archive");

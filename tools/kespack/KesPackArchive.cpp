@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "KesMachine.h"
-#include "KesPackMemoryZip.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
 #include "KesZipEntryPath.h"
+#include "KesZipMemoryStream.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void AddEntry(zipFile zip, const KesPackFile& file, const std::string& content,
 
 KesBytes KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder) {
     KesBytes bytes;
-    zlib_filefunc_def io = KesPackMemoryIo(bytes);
+    zlib_filefunc_def io = KesZipMemoryIo(bytes);
     const zipFile zip = zipOpen2("archive", APPEND_STATUS_CREATE, nullptr, &io);
     if (!zip)
         throw std::runtime_error("cannot start the archive");
@@ -77,7 +77,7 @@ KesBytes KesPackBuildArchive(const KesPackManifest& manifest, const std::filesys
 
 void KesPackCheckArchive(const KesBytes& bytes, const KesPackManifest& manifest) {
     KesBytes copy = bytes;
-    zlib_filefunc_def io = KesPackMemoryIo(copy);
+    zlib_filefunc_def io = KesZipMemoryIo(copy);
     const unzFile zip = unzOpen2("archive", &io);
     if (!zip)
         throw std::runtime_error("the archive is not a readable ZIP archive");

@@ -1,4 +1,4 @@
-#include "KesPackMemoryZip.h"
+#include "KesZipMemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,12 +6,12 @@
 namespace {
 
 struct Cursor {
-    KesBytes* bytes;
+    std::vector<unsigned char>* bytes;
     size_t position = 0;
 };
 
 voidpf OpenBytes(voidpf opaque, const char*, int mode) {
-    auto* bytes = static_cast<KesBytes*>(opaque);
+    auto* bytes = static_cast<std::vector<unsigned char>*>(opaque);
     if (mode & ZLIB_FILEFUNC_MODE_CREATE)
         bytes->clear();
     return new Cursor{bytes};
@@ -68,7 +68,7 @@ int ErrorBytes(voidpf, voidpf) {
 
 }  // namespace
 
-zlib_filefunc_def KesPackMemoryIo(KesBytes& bytes) {
+zlib_filefunc_def KesZipMemoryIo(std::vector<unsigned char>& bytes) {
     return zlib_filefunc_def{OpenBytes, ReadBytes,  WriteBytes, TellBytes,
                              SeekBytes, CloseBytes, ErrorBytes, &bytes};
 }
