@@ -167,7 +167,9 @@ void KesHeadlessDriver::Write(const std::string& utf8Line) {
 }
 
 void KesHeadlessDriver::LogAction(const KesUiAction& action, bool byDefault) {
-    Write("> " + kes::machine::Utf8FromAnsi(action.Describe()) + (byDefault ? " (default)" : ""));
+    // What the user does unasked once the program is to close is the way out.
+    const char* why = !byDefault ? "" : KesCloseRequested() ? " (closing)" : " (default)";
+    Write("> " + kes::machine::Utf8FromAnsi(action.Describe()) + why);
 }
 
 HWND KesHeadlessDriver::ActiveWindow() const {
@@ -329,9 +331,12 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
     if (!CountAction())
         return false;
 
-    if (const auto next =
-            NextAction([&](const KesUiAction& action) { return Applies(action, modalWindow); });
-        next != pending.end()) {
+    // Asked to close, the user takes no more script actions: only the way out.
+    const auto next =
+        KesCloseRequested()
+            ? pending.end()
+            : NextAction([&](const KesUiAction& action) { return Applies(action, modalWindow); });
+    if (next != pending.end()) {
         const KesUiAction action = *next;
         pending.erase(next);
         LogAction(action, false);
@@ -350,7 +355,7 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
 
     // On a wizard: Next, else Finish, else Cancel; in a dialog: Cancel.
     Kind byDefault = Kind::Cancel;
-    if (KesIsWizard(modalWindow))
+    if (KesIsWizard(modalWindow) && !KesCloseRequested())
         byDefault = KesFindUsableControl(modalWindow, KES_IDC_WIZARD_NEXT)     ? Kind::Next
                     : KesFindUsableControl(modalWindow, KES_IDC_WIZARD_FINISH) ? Kind::Finish
                                                                                : Kind::Cancel;
@@ -378,6 +383,16 @@ void KesHeadlessDriver::PollInput() {
         return;
     if (modelChanged || window != shownWindow)
         Report(window);
+    // Asked to close while the program works: Cancel, once for each window.
+    if (KesCloseRequested() && closedWhileWorking.insert(window).second) {
+        KesUiAction action;
+        action.kind = Kind::Cancel;
+        if (!CountAction())
+            return;
+        LogAction(action, true);
+        Perform(action, window);
+        return;
+    }
     const auto next = NextAction([&](const KesUiAction& action) {
         return action.kind == Kind::CancelAtPercent && Applies(action, window);
     });
@@ -403,7 +418,7 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
 
     KesUiAction action;
     action.kind = Kind::Answer;
-    if (!CountAction()) {
+    if (!CountAction() || KesCloseRequested()) {
         action.answer = KesMessageBoxWithdrawal(type);
         LogAction(action, true);
         return action.answer;

@@ -75,6 +75,7 @@ private:
     std::string lastIdleSnapshot;
     bool lastIdleByDefault = false;
     int escalation = 0;
+    std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
     int actionCount = 0;
     bool gaveUp = false;
 };

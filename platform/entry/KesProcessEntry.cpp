@@ -2,6 +2,8 @@
 // makes the program's command line from the arguments and hands over to
 // WinMain, as the system's start-up code does. Without a driver the program
 // does not start at all.
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "KesDisplayDriverChoice.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesUser32.h"
 
 namespace {
 
@@ -21,6 +24,26 @@ std::string AnsiArgument(std::string_view argument) {
                                                 : std::string(argument);
 }
 
+void AskToClose(int /*signal*/) {
+    KesRequestClose();
+}
+
+// TERM, INT and HUP ask the program to close, as a user's Cancel would, so
+// that it cleans up; the same signal again ends it at once. A signal the
+// process was started to ignore stays ignored.
+void CatchCloseSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = AskToClose;
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +52,7 @@ int main(int argc, char** argv) {
         std::fputs(choice.problem.c_str(), stderr);
         return choice.exitCode;
     }
+    CatchCloseSignals();
     KesSetDisplayDriver(std::move(choice.driver));
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -410,3 +410,11 @@ BOOL UpdateWindow(HWND window);  // sends WM_PAINT now when the window needs it
 // "cancelled", "declined"); the headless display driver ends its transcript
 // with "result: WORD".
 void KesReportRunResult(LPCSTR result);
+
+// ---- a request from outside to close the program: the session ends, or the
+// process is asked to stop (SIGTERM, SIGINT, SIGHUP). From then on the
+// display driver acts for the user as one who wants out: Cancel wherever the
+// program waits or works, the withdrawing answer in every message box.
+// KesRequestClose is safe to call from a signal handler.
+void KesRequestClose();
+BOOL KesCloseRequested();

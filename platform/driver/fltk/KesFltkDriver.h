@@ -49,6 +49,9 @@ private:
     void SyncControl(HWND top, HWND control);
     void SyncPicture(HWND top, HWND window);
     HWND TopOf(HWND window) const;
+    // Acts for a user who wants out, the program being asked to close; false
+    // when the window did not change since the last time.
+    bool CloseFor(HWND window);
 
     std::map<HWND, KesFltkTopWindow*> tops;
     std::map<HWND, Fl_Widget*> widgets;
@@ -57,4 +60,6 @@ private:
     std::set<HWND> dirty;
     bool acted = false;
     bool syncing = false;
+    std::string lastClosed;             // the window as it was when last closed for the user
+    std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
 };
