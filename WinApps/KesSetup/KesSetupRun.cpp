@@ -8,6 +8,7 @@
 #include "KesPackageFormat.h"
 #include "KesProgressPropertyPage.h"
 #include "KesSetup.h"
+#include "KesSetupWait.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void KesSetup::Run(const char* path) {
     sheet.AddPage(new KesFinishedPropertyPage(!bAnimation));
     sheet.AddPage(new KesFinishedFailedPropertyPage());
     eResult = KesRunResult::Cancelled;
+    const KesSetupWait waitsKeepTheWizard(*this);
     sheet.Show(nullptr);
 }
 

@@ -393,8 +393,10 @@ void KesHeadlessDriver::PollInput() {
         Perform(action, window);
         return;
     }
+    // While the program waits for another, the user may give the wait up.
     const auto next = NextAction([&](const KesUiAction& action) {
-        return action.kind == Kind::CancelAtPercent && Applies(action, window);
+        return (action.kind == Kind::CancelAtPercent || (waiting && action.kind == Kind::Cancel)) &&
+               Applies(action, window);
     });
     if (next != pending.end()) {
         const KesUiAction action = *next;
@@ -404,6 +406,16 @@ void KesHeadlessDriver::PollInput() {
         LogAction(action, false);
         Perform(action, window);
     }
+}
+
+void KesHeadlessDriver::ShowWaiting(const std::string& reason) {
+    const KeepLastError keep;
+    if (reason.empty() == !waiting)
+        return;
+    waiting = !reason.empty();
+    Write(waiting
+              ? "waiting for " + kes::machine::Utf8FromAnsi(reason) + ", held by another program"
+              : "waiting over");
 }
 
 int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,

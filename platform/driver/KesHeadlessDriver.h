@@ -33,6 +33,7 @@ public:
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
     void RunEnded(const std::string& result) override;
+    void ShowWaiting(const std::string& reason) override;
     POINT ScreenSize() const override;
     POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
 
@@ -76,6 +77,7 @@ private:
     bool lastIdleByDefault = false;
     int escalation = 0;
     std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
+    bool waiting = false;               // for what another program holds
     int actionCount = 0;
     bool gaveUp = false;
 };

@@ -418,3 +418,8 @@ void KesReportRunResult(LPCSTR result);
 // KesRequestClose is safe to call from a signal handler.
 void KesRequestClose();
 BOOL KesCloseRequested();
+
+// The program waits for what another program holds (reason: what, in
+// Windows-1252), and the display driver may tell the user; null when the
+// wait is over.
+void KesShowWaiting(LPCSTR reason);

@@ -237,6 +237,13 @@ void KesFltkDriver::PollInput() {
             CloseFor(model);
 }
 
+void KesFltkDriver::ShowWaiting(const std::string& reason) {
+    // The busy pointer over the program's windows, as long as the wait lasts.
+    for (const auto& [model, window] : tops)
+        window->cursor(reason.empty() ? FL_CURSOR_DEFAULT : FL_CURSOR_WAIT);
+    Fl::check();
+}
+
 POINT KesFltkDriver::ScreenSize() const {
     return {Fl::w(), Fl::h()};
 }

@@ -31,6 +31,7 @@ public:
     bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
+    void ShowWaiting(const std::string& reason) override;
     POINT ScreenSize() const override;
     POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
 
