@@ -5,15 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "KesFltkDriver.h"
 #include "KesHeadlessDriver.h"
+#include "KesUiScript.h"
 
 namespace {
+
+constexpr int kNoWindow = 1;
+constexpr int kBadSettings = 2;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -38,21 +45,40 @@ bool NobodyReadsStandardError() {
     return fstat(STDERR_FILENO, &device) == 0 && IsNullDevice(device);
 }
 
-std::unique_ptr<KesDisplayDriver> MakeHeadless() {
+KesDriverChoice Refusal(int exitCode, const std::string& problem) {
+    return {nullptr, "kessetup: " + problem + "\nNothing was changed.\n", exitCode};
+}
+
+KesDriverChoice NoWindow(const std::string& why) {
+    return Refusal(kNoWindow, "cannot open the setup window: " + why +
+                                  ".\nTo install without a window, run kesinstall (an unattended "
+                                  "install with every default),\nor set KES_UI=headless with the "
+                                  "user's actions in KES_UI_SCRIPT.");
+}
+
+KesDriverChoice MakeHeadless() {
     std::string script;
     if (const std::string path = Environment("KES_UI_SCRIPT"); !path.empty()) {
         std::ifstream in(path, std::ios::binary);
         if (!in)
-            std::cerr << "kessetup: cannot read the UI script " << path
-                      << "; the user accepts every default\n";
+            return Refusal(kBadSettings,
+                           "cannot read the UI script " + path + ": " + std::strerror(errno));
         std::ostringstream text;
         text << in.rdbuf();
         script = text.str();
+        std::vector<std::string> errors;
+        KesParseUiScript(script, errors);
+        if (!errors.empty()) {
+            std::string problem = "the UI script " + path + " holds lines that are not actions:";
+            for (const std::string& error : errors)
+                problem += "\n  " + error;
+            return Refusal(kBadSettings, problem);
+        }
     }
     std::shared_ptr<std::ostream> transcript(&std::cerr, [](std::ostream*) {});
     if (const std::string path = Environment("KES_UI_TRANSCRIPT"); !path.empty()) {
         if (NobodyReads(path))
-            return std::make_unique<KesHeadlessDriver>(script, nullptr);
+            return {std::make_unique<KesHeadlessDriver>(script, nullptr), {}, 0};
         auto file = std::make_shared<std::ofstream>(path, std::ios::binary | std::ios::trunc);
         if (*file)
             transcript = file;
@@ -62,20 +88,22 @@ std::unique_ptr<KesDisplayDriver> MakeHeadless() {
     } else if (NobodyReadsStandardError()) {
         transcript.reset();
     }
-    return std::make_unique<KesHeadlessDriver>(script, transcript);
+    return {std::make_unique<KesHeadlessDriver>(script, transcript), {}, 0};
 }
 
 }  // namespace
 
-std::unique_ptr<KesDisplayDriver> KesChooseDisplayDriver() {
+KesDriverChoice KesChooseDisplayDriver() {
     const std::string name = Environment("KES_UI");
-    if (name == "fltk" || name.empty()) {
-        if (auto driver = KesFltkDriver::Open())
-            return driver;
-        if (name == "fltk")
-            std::cerr << "kessetup: no display for KES_UI=fltk; using headless\n";
-    } else if (name != "headless") {
-        std::cerr << "kessetup: KES_UI=" << name << " names no display driver; using headless\n";
-    }
-    return MakeHeadless();
+    if (name == "headless")
+        return MakeHeadless();
+    if (name != "fltk" && !name.empty())
+        return Refusal(kBadSettings,
+                       "KES_UI=" + name + " names no display driver (fltk or headless)");
+    const std::string display = Environment("DISPLAY");
+    if (display.empty())
+        return NoWindow("no display (DISPLAY is not set)");
+    if (auto driver = KesFltkDriver::Open())
+        return {std::move(driver), {}, 0};
+    return NoWindow("the display " + display + " cannot be reached");
 }
