@@ -1,6 +1,7 @@
 #include "KesZipEntryData.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -51,7 +52,8 @@ int32_t KesZipEntryData::Open(const KesZipEntry& entry, const KesZipEntryPlace& 
     if (deflated && entry.compressedSize > 0) {
         if (!input)
             input = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        inflater = std::make_unique<KesZipInflater>();
+        if (!inflater->Ready())
             return static_cast<int32_t>(Fail(KesZipErrorData));
         inflating = true;
     }
@@ -102,14 +104,13 @@ int64_t KesZipEntryData::ReadStored(uint8_t* buffer, size_t capacity) {
 }
 
 int32_t KesZipEntryData::Refill() {
-    if (stream.avail_in > 0 || inputEnded)
+    if (inflater->Pending() > 0 || inputEnded)
         return KesZipOk;
     size_t got = 0;
     if (const int32_t taken = TakeStored(input.get(), kInputSize, got); taken != KesZipOk)
         return taken;
     inputEnded = got == 0;
-    stream.next_in = input.get();
-    stream.avail_in = static_cast<uInt>(got);
+    inflater->SetInput(input.get(), got);
     return KesZipOk;
 }
 
@@ -124,25 +125,26 @@ int64_t KesZipEntryData::ReadDeflated(uint8_t* buffer, size_t capacity) {
         // would go on.
         uint8_t beyond = 0;
         const bool within = produced < expected;
-        stream.next_out = within ? buffer + filled : &beyond;
-        stream.avail_out = within ? static_cast<uInt>(std::min<uint64_t>(
-                                        {capacity - filled, expected - produced, 1u << 30}))
-                                  : 1;
-        const uInt room = stream.avail_out;
-        const int inflated = inflate(&stream, Z_NO_FLUSH);
-        const uInt made = room - stream.avail_out;
-        if (!within && made > 0)
+        uint8_t* const out = within ? buffer + filled : &beyond;
+        const size_t room = within
+                                ? static_cast<size_t>(std::min<uint64_t>(
+                                      {capacity - filled, expected - produced, uint64_t{1} << 30}))
+                                : 1;
+        const size_t pending = inflater->Pending();
+        const KesZipInflater::Step step = inflater->Inflate(out, room);
+        if (!within && step.made > 0)
             return KesZipErrorData;  // more data than declared
-        filled += made;
-        produced += made;
-        if (inflated == Z_STREAM_END) {
-            streamEnded = true;
-        } else if (inflated == Z_BUF_ERROR) {
-            // No progress: with the stored bytes all used, the stream is cut short.
-            if (stream.avail_in == 0 && inputEnded)
-                return produced < expected ? KesZipErrorSize : KesZipErrorData;
-        } else if (inflated != Z_OK) {
+        filled += step.made;
+        produced += step.made;
+        if (step.damaged)
             return KesZipErrorData;
+        if (step.ended) {
+            streamEnded = true;
+        } else if (step.made == 0 && inflater->Pending() == pending) {
+            // No progress: with the stored bytes all used, the stream is cut
+            // short; with bytes left, they cannot go on.
+            if (pending > 0 || inputEnded)
+                return pending == 0 && produced < expected ? KesZipErrorSize : KesZipErrorData;
         }
     }
     return static_cast<int64_t>(filled);
@@ -155,7 +157,7 @@ int32_t KesZipEntryData::Finish() {
         if (!streamEnded)
             return KesZipErrorData;
         // The stream's end must also be the end of the stored bytes.
-        if (stream.avail_in > 0 || storedLeft > 0)
+        if (inflater->Unused() > 0 || storedLeft > 0)
             return KesZipErrorData;
     }
     if (crc != expectedCrc)
@@ -166,7 +168,7 @@ int32_t KesZipEntryData::Finish() {
 
 int32_t KesZipEntryData::Close() {
     if (inflating) {
-        inflateEnd(&stream);
+        inflater.reset();
         inflating = false;
     }
     if (open) {

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <minizip/unzip.h>
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "KesZipCatalog.h"
+#include "KesZipInflater.h"
 
 class KesZipFileStream;
 
@@ -60,5 +60,5 @@ private:
     uint64_t produced = 0;
     uint32_t expectedCrc = 0;
     uint32_t crc = 0;
-    z_stream stream{};
+    std::unique_ptr<KesZipInflater> inflater;
 };

@@ -7,6 +7,8 @@
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
 #include "KesZipExtractor.h"
+#include "KesZipInflater.h"
+#include "KesZipInflaterTesting.h"
 #include "KesZipTestArchive.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +17,15 @@ uint32_t CrcOf(const std::string& data) {
     return static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
+
+// Keeps direct reads to zlib, or lets them use ISA-L, for one scope.
+class IsalChoice {
+public:
+    explicit IsalChoice(bool allowed) { KesZipAllowIsal(allowed); }
+    ~IsalChoice() { KesZipAllowIsal(true); }
+    IsalChoice(const IsalChoice&) = delete;
+    IsalChoice& operator=(const IsalChoice&) = delete;
+};
 
 class ZipExtractorTest : public KesTestMachine {
 protected:
@@ -210,19 +221,24 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
          {.name = "keep.dat", .data = "abc", .localCrc = 1},
          KesZipErrorData},
     };
-    for (const bool ahead : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : ""));
-            KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
-            UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
-            if (ahead) {
-                extractor.ExpectEntries({"before.dat", "keep.dat"});
-                ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+    // Read directly, an entry is decoded by ISA-L where it is installed, else by zlib.
+    for (const bool isal : {false, true}) {
+        const IsalChoice choice(isal);
+        for (const bool ahead : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : "") +
+                             (KesZipInflater::UsesIsal() ? ", by ISA-L" : ", by zlib"));
+                KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
+                UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
+                if (ahead) {
+                    extractor.ExpectEntries({"before.dat", "keep.dat"});
+                    ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+                }
+                EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
+                EXPECT_EQ(extractor.iLastResult, c.status);
+                EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
+                EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
             }
-            EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
-            EXPECT_EQ(extractor.iLastResult, c.status);
-            EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
-            EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
         }
     }
 }
@@ -250,6 +266,8 @@ TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
     for (size_t k = 0; k < entries.size(); ++k)
         order.push_back(entries[(k * 7) % entries.size()].name);
     for (const bool leftHalfway : {false, true}) {
+        // Left halfway, the rest is read directly: by zlib here.
+        const IsalChoice choice(!leftHalfway);
         std::vector<std::string> announced = order;
         if (leftHalfway)
             std::swap(announced[20], announced[30]);
