@@ -20,6 +20,10 @@ namespace kes::machine {
 // C:\Program Files) on first use.
 const std::filesystem::path& Root();
 
+// The folder Root() would choose, looked up without making anything, for
+// tools that only read a machine.
+std::filesystem::path ChosenRoot();
+
 // Forgets the cached root, so that tests can switch KES_ROOT between cases.
 void ResetForTests();
 
@@ -42,5 +46,8 @@ std::filesystem::path StateDir();
 std::string Utf8FromAnsi(std::string_view ansi);
 // Characters outside Windows-1252 become '?'.
 std::string AnsiFromUtf8(std::string_view utf8);
+// The same, for texts that must arrive whole: false when utf8 is not UTF-8 or
+// holds a character Windows-1252 has no place for.
+bool AnsiFromUtf8Exact(std::string_view utf8, std::string& ansi);
 
 }  // namespace kes::machine

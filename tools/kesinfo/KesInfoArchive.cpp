@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "KesInfoProgress.h"
-#include "KesPackMemoryZip.h"
+#include "KesToolProgress.h"
+#include "KesInfoMemoryZip.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesPackMemoryIo(bytes)) {
+KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesInfoMemoryIo(bytes)) {
     zip = unzOpen2("archive", &io);
     if (!zip)
         throw std::runtime_error("the joined data is not a readable ZIP archive");
@@ -66,7 +66,7 @@ const KesInfoEntry* KesInfoArchive::Find(const std::string& name) const {
 }
 
 template <class Sink>
-std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesInfoProgress& progress,
+std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesToolProgress& progress,
                                         Sink sink) {
     if (entry.encrypted)
         return entry.name + ": encrypted, cannot be read";
@@ -94,7 +94,7 @@ std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesInfoProgre
     return "";
 }
 
-std::vector<std::string> KesInfoArchive::Test(KesInfoProgress& progress) {
+std::vector<std::string> KesInfoArchive::Test(KesToolProgress& progress) {
     std::vector<std::string> faults;
     for (const KesInfoEntry& entry : entries) {
         const std::string fault = ReadCurrent(entry, progress, [](const char*, size_t) {});
@@ -106,7 +106,7 @@ std::vector<std::string> KesInfoArchive::Test(KesInfoProgress& progress) {
 }
 
 void KesInfoArchive::Extract(const KesInfoEntry& entry, const std::filesystem::path& target,
-                             KesInfoProgress& progress) {
+                             KesToolProgress& progress) {
     std::filesystem::path temporary = target;
     temporary += ".kesinfo-tmp";
     std::error_code ignored;

@@ -11,7 +11,7 @@
 
 #include "KesFolderImage.h"
 
-class KesInfoProgress;
+class KesToolProgress;
 
 struct KesInfoEntry {
     std::string name;  // as stored (Windows-1252)
@@ -36,16 +36,16 @@ public:
     // The first entry of that name, letter case aside, as the setup finds it.
     const KesInfoEntry* Find(const std::string& name) const;
     // Reads every entry to its end; one fault per damaged entry.
-    std::vector<std::string> Test(KesInfoProgress& progress);
+    std::vector<std::string> Test(KesToolProgress& progress);
     // Writes the entry to target through a temporary file that becomes target
     // only when the whole entry has been read and its CRC-32 matched.
     void Extract(const KesInfoEntry& entry, const std::filesystem::path& target,
-                 KesInfoProgress& progress);
+                 KesToolProgress& progress);
 
 private:
     // Streams the current entry to sink; empty or the fault.
     template <class Sink>
-    std::string ReadCurrent(const KesInfoEntry& entry, KesInfoProgress& progress, Sink sink);
+    std::string ReadCurrent(const KesInfoEntry& entry, KesToolProgress& progress, Sink sink);
 
     zlib_filefunc_def io;
     unzFile zip;

@@ -7,7 +7,7 @@
 #include "KesContainerImage.h"
 #include "KesFileException.h"
 #include "KesInfoPackage.h"
-#include "KesInfoProgress.h"
+#include "KesToolProgress.h"
 #include "KesPackageFormat.h"
 #include "KesWin32File.h"
 
@@ -32,7 +32,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
 
 // Appends entry 2's data; a fault names the disk.
 bool ReadData(KesCompiledFile& container, uint32_t number, KesInfoData& data,
-              KesInfoProgress& progress) {
+              KesToolProgress& progress) {
     const KesBytes key = KesIndexKey(2);
     const std::string label = "disk " + std::to_string(number);
     try {
@@ -88,7 +88,7 @@ std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, 
 }
 
 KesInfoData KesInfoJoinDisks(KesCompiledFile& first, const std::filesystem::path& packagePath,
-                             int32_t diskCount, KesInfoProgress& progress) {
+                             int32_t diskCount, KesToolProgress& progress) {
     KesInfoData data;
     data.disks.push_back({1, packagePath, 0});
     CheckNumber(first, 1, data);

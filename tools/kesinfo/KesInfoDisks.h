@@ -10,7 +10,7 @@
 #include "KesFolderImage.h"
 
 class KesCompiledFile;
-class KesInfoProgress;
+class KesToolProgress;
 
 struct KesInfoDisk {
     uint32_t number = 0;
@@ -29,4 +29,4 @@ struct KesInfoData {
 std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, uint32_t number);
 
 KesInfoData KesInfoJoinDisks(KesCompiledFile& first, const std::filesystem::path& packagePath,
-                             int32_t diskCount, KesInfoProgress& progress);
+                             int32_t diskCount, KesToolProgress& progress);

@@ -38,8 +38,8 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& pa
 
 std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
                                         const KesInfoDescription& description,
-                                        const std::filesystem::path& folder,
-                                        KesInfoProgress& progress, std::FILE* out) {
+                                        const std::filesystem::path& folder, bool force,
+                                        KesToolProgress& progress, std::FILE* out) {
     std::vector<std::string> faults;
     std::filesystem::create_directories(folder);
     std::set<const KesInfoEntry*> done;
@@ -59,6 +59,11 @@ std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
         }
         try {
             const std::filesystem::path target = folder / relative;
+            std::error_code error;
+            if (!force && std::filesystem::symlink_status(target, error).type() !=
+                              std::filesystem::file_type::not_found)
+                throw std::runtime_error(relative.string() +
+                                         ": exists already (give --force to replace it)");
             std::filesystem::create_directories(target.parent_path());
             // A link among the folders must not lead the file elsewhere.
             if (!Inside(folder, target.parent_path()))

@@ -8,7 +8,7 @@
 #include <vector>
 
 class KesInfoArchive;
-class KesInfoProgress;
+class KesToolProgress;
 struct KesInfoDescription;
 
 // The stored name as a path below the target, or empty when it is absolute,
@@ -16,8 +16,8 @@ struct KesInfoDescription;
 std::filesystem::path KesInfoSafeName(const std::string& stored);
 
 // One fault per file that could not be written; each file is written whole
-// or not at all.
+// or not at all, and one that exists already only with force.
 std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
                                         const KesInfoDescription& description,
-                                        const std::filesystem::path& folder,
-                                        KesInfoProgress& progress, std::FILE* out);
+                                        const std::filesystem::path& folder, bool force,
+                                        KesToolProgress& progress, std::FILE* out);

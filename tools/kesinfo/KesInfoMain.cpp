@@ -12,48 +12,79 @@
 #include "KesInfoDisks.h"
 #include "KesInfoExtract.h"
 #include "KesInfoPackage.h"
-#include "KesInfoProgress.h"
+#include "KesToolProgress.h"
 #include "KesInfoReport.h"
 #include "KesPackageFormat.h"
+#include "KesToolVersion.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: kesinfo [--test | --extract DIR] PACKAGE\n"
+    "usage: kesinfo [-q | -t | -x DIR [-f]] [--] PACKAGE\n"
+    "       kesinfo --help | --version\n"
     "\n"
     "PACKAGE is a setup program with its package appended, a package file with\n"
     "its trailer, or a further disk's diskN.dat. Further disks are looked for\n"
     "beside PACKAGE and in the sibling folder diskN, as the setup does.\n"
-    "  --test         read every disk and every archive entry, check each CRC-32;\n"
-    "                 exit 1 naming every fault\n"
-    "  --extract DIR  write the product's files into DIR without installing\n"
-    "Exit status: 0 sound, 1 faults found, 2 not a package or bad usage.\n";
+    "  -q, --names        list the archive's entry names only, one a line\n"
+    "  -t, --test         read every disk and entry and apply every rule the setup\n"
+    "                     applies; exit 1 naming every fault\n"
+    "  -x, --extract DIR  write the product's files into DIR without installing\n"
+    "  -f, --force        let --extract replace files that exist\n"
+    "  --                 ends the options\n"
+    "Exit status: 0 sound, 1 faults found, 2 not a package or bad usage,\n"
+    "3 output could not be written.\n";
+
+constexpr int kExitFaults = 1;
+constexpr int kExitUsage = 2;
+
+// A fault in the command line, as opposed to one in the package.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Parsed { Run, Help, Version };
 
 struct Options {
     std::string package, extract;
-    bool test = false;
+    bool test = false, names = false, force = false;
 };
 
-bool ParseArguments(int argc, char** argv, Options& options) {
+Parsed ParseArguments(int argc, char** argv, Options& options) {
+    bool operandsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h")
-            return false;
-        if (argument == "--test") {
-            options.test = true;
-        } else if (argument == "--extract") {
-            if (i + 1 >= argc)
-                throw std::runtime_error("--extract needs a folder");
-            options.extract = argv[++i];
-        } else if (!argument.empty() && argument[0] != '-' && options.package.empty()) {
+        if (operandsOnly || argument.size() < 2 || argument[0] != '-') {
+            if (!options.package.empty())
+                throw UsageError("unexpected argument: " + argument);
             options.package = argument;
+        } else if (argument == "--") {
+            operandsOnly = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return Parsed::Help;
+        } else if (argument == "--version") {
+            return Parsed::Version;
+        } else if (argument == "--test" || argument == "-t") {
+            options.test = true;
+        } else if (argument == "--names" || argument == "-q") {
+            options.names = true;
+        } else if (argument == "--force" || argument == "-f") {
+            options.force = true;
+        } else if (argument == "--extract" || argument == "-x") {
+            if (i + 1 >= argc)
+                throw UsageError(argument + " needs a folder");
+            options.extract = argv[++i];
         } else {
-            throw std::runtime_error("unexpected argument: " + argument);
+            throw UsageError("unknown option: " + argument);
         }
     }
     if (options.package.empty())
-        throw std::runtime_error("no package given");
-    return true;
+        throw UsageError("no package given");
+    if (options.names + options.test + !options.extract.empty() > 1)
+        throw UsageError("give one of --names, --test and --extract");
+    if (options.force && options.extract.empty())
+        throw UsageError("--force goes with --extract");
+    return Parsed::Run;
 }
 
 void Append(std::vector<std::string>& faults, const std::vector<std::string>& more) {
@@ -62,10 +93,14 @@ void Append(std::vector<std::string>& faults, const std::vector<std::string>& mo
 
 int Inspect(const Options& options) {
     KesInfoPackage package(options.package);
-    KesInfoProgress progress;
+    KesToolProgress progress;
     std::vector<std::string> faults;
-    std::printf("package: %s\n", options.package.c_str());
-    KesInfoPrintContainer(stdout, package);
+    // The names listing prints nothing else on standard output.
+    const bool full = !options.names;
+    if (full) {
+        std::printf("package: %s\n", options.package.c_str());
+        KesInfoPrintContainer(stdout, package);
+    }
     KesCompiledFile& container = package.Container();
     const bool hasDescription =
         container.GetEntryCount() > 1 && container.GetEntryOffset(1) != KesEmptySlot;
@@ -77,35 +112,40 @@ int Inspect(const Options& options) {
     std::optional<KesInfoDescription> description;
     try {
         description = KesInfoReadDescription(container);
-        KesInfoPrintDescription(stdout, *description);
+        if (full)
+            KesInfoPrintDescription(stdout, *description);
     } catch (const std::runtime_error& error) {
         faults.push_back(error.what());
     }
     if (description) {
         KesInfoData data =
             KesInfoJoinDisks(container, options.package, description->diskCount, progress);
-        KesInfoPrintDisks(stdout, data);
+        if (full)
+            KesInfoPrintDisks(stdout, data);
         Append(faults, data.faults);
         try {
             KesInfoArchive archive(data.archive);
-            KesInfoPrintArchive(stdout, archive, data.archive.size());
+            if (full)
+                KesInfoPrintArchive(stdout, archive, data.archive.size());
+            else
+                KesInfoPrintNames(stdout, archive);
             for (const KesInfoFile& file : description->files)
                 if (!archive.Find(file.name))
                     faults.push_back(file.name + ": not in the archive");
             if (options.test)
                 Append(faults, archive.Test(progress));
             if (!options.extract.empty() && faults.empty())
-                Append(faults,
-                       KesInfoExtract(archive, *description, options.extract, progress, stdout));
+                Append(faults, KesInfoExtract(archive, *description, options.extract,
+                                              options.force, progress, stdout));
         } catch (const std::runtime_error& error) {
             faults.push_back(error.what());
         }
     }
     for (const std::string& fault : faults)
-        std::printf("fault: %s\n", fault.c_str());
+        std::fprintf(full ? stdout : stderr, "fault: %s\n", fault.c_str());
     if (options.test)
         std::printf("test: %s\n", faults.empty() ? "sound" : "FAILED");
-    return faults.empty() ? 0 : 1;
+    return faults.empty() ? 0 : kExitFaults;
 }
 
 }  // namespace
@@ -113,16 +153,25 @@ int Inspect(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     try {
-        if (!ParseArguments(argc, argv, options)) {
+        switch (ParseArguments(argc, argv, options)) {
+        case Parsed::Help:
             std::fputs(kUsage, stdout);
             return 0;
+        case Parsed::Version:
+            KesPrintVersion("kesinfo");
+            return 0;
+        case Parsed::Run:
+            break;
         }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kesinfo: %s\nTry 'kesinfo --help'.\n", error.what());
+        return kExitUsage;
+    }
+    try {
         return Inspect(options);
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "kesinfo: %s\n", error.what());
-        if (options.package.empty())
-            std::fputs(kUsage, stderr);
-        return 2;
+        return kExitUsage;
     }
 }

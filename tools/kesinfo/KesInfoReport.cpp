@@ -121,3 +121,8 @@ void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t b
                      Shown(entry.name).c_str(), entry.encrypted ? " (encrypted)" : "");
     }
 }
+
+void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive) {
+    for (const KesInfoEntry& entry : archive.Entries())
+        std::fprintf(out, "%s\n", Shown(entry.name).c_str());
+}

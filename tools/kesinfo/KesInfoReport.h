@@ -12,3 +12,5 @@ void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package);
 void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& description);
 void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data);
 void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes);
+// The entries' names only, one a line.
+void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive);

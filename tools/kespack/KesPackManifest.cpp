@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "KesMachine.h"
+#include "KesPackNames.h"
 #include "KesPackText.h"
 
 namespace {
@@ -37,7 +37,8 @@ KesPackFile ParseFile(const std::string& value) {
     file.destination = ParseByteWord(destination, destinations, "destination");
     file.role = ParseByteWord(role, roles, "role");
     file.sourceName = name;
-    file.name = kes::machine::AnsiFromUtf8(name);
+    file.name = KesPackAnsi(name, "file name");
+    KesPackCheckFileName(file.name, name);
     return file;
 }
 
@@ -56,11 +57,13 @@ KesPackDate ParseDate(const std::string& value) {
 
 void Apply(KesPackManifest& manifest, const std::string& key, const std::string& value) {
     if (key == "product") {
-        manifest.productName = kes::machine::AnsiFromUtf8(value);
+        manifest.productName = KesPackAnsi(value, "product name");
+        KesPackCheckProductName(manifest.productName, value);
     } else if (key == "destination") {
-        manifest.destination = kes::machine::AnsiFromUtf8(value);
+        manifest.destination = KesPackAnsi(value, "destination");
+        KesPackCheckDestination(manifest.destination, value);
     } else if (key == "reserved") {
-        manifest.reserved = kes::machine::AnsiFromUtf8(value);
+        manifest.reserved = KesPackAnsi(value, "reserved");
     } else if (key == "reserved1") {
         manifest.reserved1 = static_cast<int32_t>(KesPackNumber(value, key.c_str()));
     } else if (key == "reserved2") {
@@ -95,7 +98,8 @@ KesPackManifest KesParseManifest(const std::string& text) {
     KesPackManifest manifest;
     std::istringstream lines(text);
     std::string line;
-    bool sawProduct = false;
+    // Where each key was given: a second value would silently win otherwise.
+    std::map<std::string, int> given;
     for (int number = 1; std::getline(lines, line); ++number) {
         const std::string content = KesPackTrim(line);
         if (content.empty() || content[0] == '#')
@@ -105,14 +109,22 @@ KesPackManifest KesParseManifest(const std::string& text) {
             if (equals == std::string::npos)
                 throw std::runtime_error("expected key = value");
             const std::string key = KesPackLower(KesPackTrim(content.substr(0, equals)));
+            if (key != "file") {
+                const auto [earlier, first] = given.emplace(key, number);
+                if (!first)
+                    throw std::runtime_error(key + " is given again (first on line " +
+                                             std::to_string(earlier->second) + ")");
+            }
             Apply(manifest, key, KesPackTrim(content.substr(equals + 1)));
-            sawProduct = sawProduct || key == "product";
         } catch (const std::runtime_error& error) {
             throw std::runtime_error("line " + std::to_string(number) + ": " + error.what());
         }
     }
-    if (!sawProduct)
+    if (!given.count("product"))
         throw std::runtime_error("the manifest names no product");
+    if (manifest.files.empty())
+        throw std::runtime_error("the manifest names no files: give one 'file = DESTINATION "
+                                 "ROLE NAME' line for each file of the product");
     if (manifest.diskCount && manifest.diskSize)
         throw std::runtime_error("give disks or disk-size, not both");
     if (!manifest.diskCount && !manifest.diskSize)

@@ -1,4 +1,4 @@
-#include "KesPackMemoryZip.h"
+#include "KesInfoMemoryZip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +68,7 @@ int ErrorBytes(voidpf, voidpf) {
 
 }  // namespace
 
-zlib_filefunc_def KesPackMemoryIo(KesBytes& bytes) {
+zlib_filefunc_def KesInfoMemoryIo(KesBytes& bytes) {
     return zlib_filefunc_def{OpenBytes, ReadBytes,  WriteBytes, TellBytes,
                              SeekBytes, CloseBytes, ErrorBytes, &bytes};
 }
