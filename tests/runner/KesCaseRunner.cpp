@@ -7,6 +7,7 @@
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
 //                         program in C:\ of the machine; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
+//   exits N               the last run exited with status N
 //   prints TEXT           the last run printed a line containing TEXT
 //   prints-not TEXT       no line of the last run contains TEXT
 //   ui LINE               one line of the user's script for the next setup
@@ -238,10 +239,17 @@ private:
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
             const auto result = Execute(tokens);
             lastOutput = Lines(result.output);
+            lastExitCode = result.exitCode;
             const bool succeeded = result.exitCode == 0;
             if (succeeded != (directive == "run"))
                 return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
                             std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
+        if (directive == "exits" && tokens.size() == 1) {
+            if (std::to_string(lastExitCode) != tokens[0])
+                return Fail("the last run exited " + std::to_string(lastExitCode) + ", not " +
+                            tokens[0]);
             return true;
         }
         if (directive == "prints" || directive == "prints-not") {
@@ -404,6 +412,7 @@ private:
     std::string script;
     std::vector<std::string> transcript;
     std::vector<std::string> lastOutput;
+    int lastExitCode = 0;
     size_t found = 0;
     KesDriveSnapshot before;
 };

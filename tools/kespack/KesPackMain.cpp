@@ -182,13 +182,27 @@ std::vector<std::filesystem::path> StaleDisks(const std::filesystem::path& folde
     return stale;
 }
 
-void BuildPackage(const Options& options) {
-    const KesPackManifest manifest = KesParseManifest(KesPackReadFile(options.manifest));
-    const std::filesystem::path folder(options.output);
+// Puts every disk in place, the first disk last; when one cannot be put in
+// place, the new ones already there go again: half a new set beside half an
+// old one would install neither.
+void CommitDisks(std::vector<std::unique_ptr<KesPackTemporary>>& disks,
+                 const std::vector<std::filesystem::path>& targets) {
+    std::vector<std::filesystem::path> placed;
+    try {
+        for (size_t i = disks.size(); i-- > 0;) {
+            disks[i]->Commit(targets[i]);
+            placed.push_back(targets[i]);
+        }
+    } catch (...) {
+        for (const std::filesystem::path& target : placed)
+            std::remove(target.c_str());
+        throw;
+    }
+}
+
+void WritePackage(const Options& options, const KesPackManifest& manifest,
+                  const std::filesystem::path& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw std::runtime_error("cannot make " + folder.string() + ": " + error.message());
     KesToolProgress progress;
 
     std::optional<KesPackTemporary> built;
@@ -214,6 +228,18 @@ void BuildPackage(const Options& options) {
                                  " from an earlier build with more disks; the setup would take "
                                  "them for this one's (give --force to remove them)");
 
+    const std::string name = !options.name.empty() ? options.name
+                             : options.packageOnly ? "package.dat"
+                                                   : "setup.exe";
+    std::vector<std::filesystem::path> targets;
+    for (uint32_t number = 1; number <= sizes.size(); ++number) {
+        targets.push_back(folder /
+                          (number == 1 ? name : "disk" + std::to_string(number) + ".dat"));
+        if (std::filesystem::is_directory(targets.back(), error))
+            throw std::runtime_error("cannot write " + targets.back().string() +
+                                     ": a folder is in the way");
+    }
+
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> archive(
         std::fopen(archivePath.c_str(), "rb"), std::fclose);
     if (!archive)
@@ -234,12 +260,7 @@ void BuildPackage(const Options& options) {
         offset += sizes[number - 1];
     }
     progress.Clear();
-    const std::string name = !options.name.empty() ? options.name
-                             : options.packageOnly ? "package.dat"
-                                                   : "setup.exe";
-    for (uint32_t number = count; number >= 1; --number)
-        disks[number - 1]->Commit(folder /
-                                  (number == 1 ? name : "disk" + std::to_string(number) + ".dat"));
+    CommitDisks(disks, targets);
     if (!options.packageOnly)
         MakeExecutable(folder / name);
     for (const std::filesystem::path& old : stale)
@@ -247,6 +268,24 @@ void BuildPackage(const Options& options) {
             throw std::runtime_error("cannot remove " + old.string() + ": " + error.message());
     std::printf("%s: %u disk%s, archive %llu bytes\n", (folder / name).string().c_str(), count,
                 count == 1 ? "" : "s", static_cast<unsigned long long>(archiveSize));
+}
+
+void BuildPackage(const Options& options) {
+    const KesPackManifest manifest = KesParseManifest(KesPackReadFile(options.manifest));
+    const std::filesystem::path folder(options.output);
+    std::error_code error;
+    const bool existed = std::filesystem::exists(folder, error);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("cannot make " + folder.string() + ": " + error.message());
+    try {
+        WritePackage(options, manifest, folder);
+    } catch (...) {
+        // A folder made for this build goes again when it stayed empty.
+        if (!existed)
+            std::filesystem::remove(folder, error);
+        throw;
+    }
 }
 
 }  // namespace

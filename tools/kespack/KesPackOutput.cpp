@@ -1,6 +1,7 @@
 #include "KesPackOutput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,13 @@ void RemoveAndRaise(int signal) {
     std::raise(signal);
 }
 
+// What a file made with open() would get: mkstemp makes it private to us.
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 size_t SlotOf(const std::filesystem::path& path) {
     std::lock_guard lock(gTableMutex);
     for (size_t i = 0; i < kMaxTemporaries; ++i)
@@ -65,6 +73,7 @@ KesPackTemporary::KesPackTemporary(const std::filesystem::path& folder) {
     if (descriptor < 0)
         throw std::runtime_error("cannot write in " + folder.string() + ": " + KesPackReason());
     path = name;
+    fchmod(descriptor, NewFileMode());
     if (Register(name) == kMaxTemporaries) {
         close(descriptor);
         unlink(name.c_str());
