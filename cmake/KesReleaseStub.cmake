@@ -29,11 +29,12 @@ function(kes_release_stub target)
     endif()
   endforeach()
   target_link_options(${target} PRIVATE -Wl,--gc-sections -Wl,-z,pack-relative-relocs)
+  # The program's path spelt out: naming the target itself here would read as
+  # the program depending on itself.
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_custom_command(
     TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}>
-            $<TARGET_FILE:${target}>.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
-            $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${program} ${program}.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${program}.debug ${program}
     VERBATIM)
 endfunction()

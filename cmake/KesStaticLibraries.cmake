@@ -11,3 +11,13 @@ add_library(SQLite::SQLite3 STATIC IMPORTED)
 set_target_properties(SQLite::SQLite3 PROPERTIES
   IMPORTED_LOCATION ${KES_SQLITE3_ARCHIVE}
   INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS};m")
+
+# minizip, zlib's own ZIP reader and writer, over the static zlib.
+find_package(ZLIB REQUIRED)
+find_library(KES_MINIZIP_ARCHIVE NAMES libminizip.a REQUIRED)
+find_path(KES_MINIZIP_INCLUDE_DIR minizip/unzip.h REQUIRED)
+add_library(Minizip::Minizip STATIC IMPORTED)
+set_target_properties(Minizip::Minizip PROPERTIES
+  IMPORTED_LOCATION ${KES_MINIZIP_ARCHIVE}
+  INTERFACE_INCLUDE_DIRECTORIES ${KES_MINIZIP_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)

@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KesCompiledFile container(&file, 0, false, KesInstallPackageType);
     if (!container.Open(false, false))
         return 0;
-    const KesBytes key = KesIndexKey(1);
     try {
-        container.OpenEntry(key.data(), 4, false, false, true);
+        KesOpenPackageEntry(container, KesDescriptionEntry);
         for (int i = 0; i < 64; ++i) {
             KesString text;
             container.ReadString(text);

@@ -15,9 +15,8 @@ void PutLe32(KesBytes& out, uint32_t value) {
 }  // namespace
 
 KesBytes KesIndexKey(uint32_t index) {
-    KesBytes key(4);
-    KesPutLe32(key.data(), index);
-    return key;
+    const KesEntryKey key = KesPackageEntryKey(index);
+    return KesBytes(key.begin(), key.end());
 }
 
 void KesAppendTrailer(KesBytes& bytes, uint32_t length) {

@@ -37,7 +37,7 @@ private:
     std::map<uint32_t, Entry> entries;
 };
 
-// An index as the 4-byte little-endian key the setup uses.
+// KesPackageEntryKey(index) as the bytes of a folder's key.
 KesBytes KesIndexKey(uint32_t index);
 // Appends the 20-byte trailer that makes bytes an appended package of length.
 void KesAppendTrailer(KesBytes& bytes, uint32_t length);

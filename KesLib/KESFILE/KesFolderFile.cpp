@@ -32,3 +32,8 @@ void KesFolderFile::ReadString(KesString& out) {
     }
     out.Assign(text.data(), length);
 }
+
+void KesOpenPackageEntry(KesFolderFile& folder, uint32_t index) {
+    const KesEntryKey key = KesPackageEntryKey(index);
+    folder.OpenEntry(key.data(), static_cast<uint32_t>(key.size()), false, false, true);
+}

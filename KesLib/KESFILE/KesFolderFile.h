@@ -36,3 +36,7 @@ public:
     // A length that cannot be read at all reads as the empty string.
     void ReadString(KesString& out);
 };
+
+// Opens entry index of an install package, keyed by its index, with the read
+// position at its data: what every reader of a package does.
+void KesOpenPackageEntry(KesFolderFile& folder, uint32_t index);

@@ -2,6 +2,7 @@
 // the compiled folder file container. Integers are stored little-endian.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,18 @@ constexpr unsigned char KesContainerSignatureCompressed[16] = {
 
 // "INST" as a little-endian value: the type code of install packages.
 constexpr uint32_t KesInstallPackageType = 0x54534E49;
+
+// The entries of an install package: the setup description (on the first
+// disk only) and the disk's part of the data archive.
+constexpr uint32_t KesDescriptionEntry = 1;
+constexpr uint32_t KesDataEntry = 2;
+
+// An entry's key: its index as 4 little-endian bytes, whatever the host.
+using KesEntryKey = std::array<unsigned char, 4>;
+constexpr KesEntryKey KesPackageEntryKey(uint32_t index) {
+    return {static_cast<unsigned char>(index), static_cast<unsigned char>(index >> 8),
+            static_cast<unsigned char>(index >> 16), static_cast<unsigned char>(index >> 24)};
+}
 
 // Offsets of the container header.
 constexpr uint32_t KesContainerTypeOffset = 16;

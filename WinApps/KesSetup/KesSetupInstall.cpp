@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "KesCompiledFile.h"
+#include "KesPackageFormat.h"
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
-constexpr uint32_t kPackageType = 0x54534E49;  // "INST" in file order
 
 // Each disk and the file installation take 100 units of the bar; a count whose
 // scale does not fit an int, or a negative one, cannot come from a sound package.
@@ -41,6 +41,18 @@ private:
 // product's values on UnInstall itself, a backslash somewhere below another key.
 bool IsSingleKeyName(const KesString& name) {
     return name.GetLength() > 0 && std::strchr(name, '\\') == nullptr;
+}
+
+// The product's key holds an "UninstallString": an earlier run installed the
+// shared uninstaller and counted itself.
+bool WasCounted(HKEY uninstallKey, const char* productName) {
+    HKEY product = nullptr;
+    if (RegOpenKeyExA(uninstallKey, productName, 0, KEY_READ, &product) != ERROR_SUCCESS)
+        return false;
+    const bool registered = RegQueryValueExA(product, "UninstallString", nullptr, nullptr, nullptr,
+                                             nullptr) == ERROR_SUCCESS;
+    RegCloseKey(product);
+    return registered;
 }
 
 }  // namespace
@@ -70,7 +82,9 @@ bool KesSetup::Install() {
             KesString question;
             question.FormatText(13, static_cast<const char*>(info.strProductName));
             answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
-            bReinstall = answer == IDYES;
+            // A key left by a run that never got to the uninstaller is no
+            // installation that was counted.
+            bReinstall = answer == IDYES && WasCounted(hUninstallKey, info.strProductName);
         }
         if (answer == IDYES && hProductKey) {
             const KesString& name = info.strProductName;
@@ -113,7 +127,7 @@ bool KesSetup::Install() {
             return false;
         }
         const auto container =
-            std::make_unique<KesCompiledFile>(diskFile.get(), 0, false, kPackageType);
+            std::make_unique<KesCompiledFile>(diskFile.get(), 0, false, KesInstallPackageType);
         if (!container->Open(false, false)) {
             ReportError(1, static_cast<const char*>(strPackagePath));
             return false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "KesCompiledFile.h"
+#include "KesPackageFormat.h"
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesWin32File.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kBlockSize = 65536;
-constexpr uint32_t kDataEntry = 2;
 
 // Closes the open entry on every way out, also when a read throws.
 class EntryCloser {
@@ -43,7 +43,7 @@ int Percent(uint64_t copied, uint64_t size) {
 bool KesSetup::CopyDataStream(KesCompiledFile* container, const char* archivePath,
                               KesProgress* progress, bool append) {
     KesFolderFile& folder = *container;
-    folder.OpenEntry(&kDataEntry, sizeof kDataEntry, false, false, true);
+    KesOpenPackageEntry(folder, KesDataEntry);
     const EntryCloser entryCloser(folder);
     uint32_t size = 0;
     folder.GetEntrySize(size);

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "KesDebug.h"
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
+#include "KesSharedRefCount.h"
 #include "KesZipExtractor.h"
 
 namespace {
@@ -86,7 +88,11 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         progress->SetPosition(static_cast<int>(accumulated / fileCount));
         accumulated += 100;
 
+        // From the copy to the count, no uninstall elsewhere may remove the
+        // shared uninstaller.
+        std::optional<KesSharedUninstallerLock> sharedLock;
         if (staging) {
+            sharedLock.emplace();
             KesString source(staging->GetPath());
             source.AppendPath(name);
             KesString target(windowsDirectory);
@@ -104,9 +110,14 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
                 data += " \"";
                 data += info.strProductName;
                 data += "\"";
-                SetText(productKey, "UninstallString", data);
-                if (file->iDestination == KesDestWindows && !reinstall)
+                // Counted before it is registered: a run that ends between the
+                // two leaves one count too many, never a registered product
+                // whose uninstaller is not counted.
+                if (file->iDestination == KesDestWindows && !reinstall) {
+                    KES_DEBUG_LOG("Increment the ref-count\n");
                     KesRaiseSharedRefCount();
+                }
+                SetText(productKey, "UninstallString", data);
             } else {
                 KesString valueName;
                 valueName.Format("File%d", ++registeredFiles);

@@ -1,18 +1,14 @@
 // The uninstaller that all products share: copied over the installed one only
-// when its version is higher, and counted.
+// when its version is higher.
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "KesDebug.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
 
 namespace {
-
-constexpr const char* kMakerKey = "SOFTWARE\\Quillmoor";
-constexpr const char* kRefCountValue = "UninstRefCount";
 
 // The file version of path, when it carries readable version information.
 bool ReadFileVersion(const char* path, uint64_t& version) {
@@ -45,33 +41,4 @@ bool KesSetup::CopyIfNewer(const char* source, const char* target) {
             return false;
     }
     return CopyFileA(source, target, FALSE) != FALSE;
-}
-
-void KesRaiseSharedRefCount() {
-    HKEY software = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS, &software) ==
-        ERROR_SUCCESS) {
-        HKEY maker = nullptr;
-        DWORD disposition = 0;
-        char noClass[] = "";
-        if (RegCreateKeyExA(software, "Quillmoor", 0, noClass, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &maker, &disposition) == ERROR_SUCCESS)
-            RegCloseKey(maker);
-        RegCloseKey(software);
-    }
-
-    KES_DEBUG_LOG("Increment the ref-count\n");
-
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return;
-    DWORD count = 1;
-    DWORD stored = 0;
-    DWORD size = sizeof stored;
-    if (RegQueryValueExA(key, kRefCountValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&stored),
-                         &size) == ERROR_SUCCESS)
-        count = stored + 1;
-    RegSetValueExA(key, kRefCountValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
-                   sizeof count);
-    RegCloseKey(key);
 }

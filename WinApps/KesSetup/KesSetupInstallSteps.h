@@ -1,6 +1,6 @@
 // The pieces of the installation that do not need the whole setup object: the
-// temporary archive, the search for further disks, the staging directory of the
-// shared uninstaller and its reference count.
+// temporary archive, the search for further disks and the staging directory of
+// the shared uninstaller.
 #pragma once
 
 #include "KesString.h"
@@ -53,6 +53,3 @@ private:
     KesTempDirectory* pDirectory;
     bool bValid = false;
 };
-
-// Raises "UninstRefCount" under HKLM\SOFTWARE\Quillmoor, creating the key.
-void KesRaiseSharedRefCount();

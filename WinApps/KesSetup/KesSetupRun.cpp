@@ -5,16 +5,11 @@
 #include "KesFinishedFailedPropertyPage.h"
 #include "KesFinishedPropertyPage.h"
 #include "KesMessagePropertyPage.h"
+#include "KesPackageFormat.h"
 #include "KesProgressPropertyPage.h"
 #include "KesSetup.h"
 
 namespace {
-
-// Type code of install packages: the bytes "INST" in file order.
-constexpr uint32_t kInstallType = 0x54534E49;
-
-// Entry keys are the entry index as a little-endian 32-bit number.
-constexpr uint8_t kDescriptionKey[4] = {1, 0, 0, 0};
 
 // Clears the borrowed container pointer on every way out of the run.
 class KesBorrowedPackage {
@@ -39,7 +34,7 @@ void KesSetup::Run(const char* path) {
         ReportError(1, static_cast<const char*>(strPackagePath));
         return;
     }
-    KesCompiledFile container(&packageFile, 0, false, kInstallType);
+    KesCompiledFile container(&packageFile, 0, false, KesInstallPackageType);
     if (!container.Open(false, false)) {
         ReportError(1, static_cast<const char*>(strPackagePath));
         return;
@@ -62,7 +57,7 @@ bool KesSetup::ReadSetupInfo() {
     KesFolderFile& folder = *pPackage;
     bool entryOpen = false;
     try {
-        folder.OpenEntry(kDescriptionKey, sizeof kDescriptionKey, false, false, true);
+        KesOpenPackageEntry(folder, KesDescriptionEntry);
         entryOpen = true;
         info.Load(folder);
         bAnimation = false;

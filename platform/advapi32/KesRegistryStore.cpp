@@ -351,4 +351,30 @@ LONG RegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
     return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
 }
 
+LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
+    SqliteStatement remove(db, "DELETE FROM vals WHERE key = ? AND name = ?");
+    remove.Bind(1, key).BindText(2, name);
+    if (const int step = remove.Step(); step != SQLITE_DONE)
+        return ResultFromSqlite(step);
+    if (sqlite3_changes(db) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    return Touch(key);
+}
+
+LONG RegistryStore::DeleteKey(KeyId parent, KeyId key) {
+    SqliteStatement child(db, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+    child.Bind(1, key);
+    if (const int step = child.Step(); step != SQLITE_DONE)
+        return step == SQLITE_ROW ? ERROR_ACCESS_DENIED : ResultFromSqlite(step);
+    SqliteStatement values(db, "DELETE FROM vals WHERE key = ?");
+    values.Bind(1, key);
+    if (const int step = values.Step(); step != SQLITE_DONE)
+        return ResultFromSqlite(step);
+    SqliteStatement remove(db, "DELETE FROM keys WHERE id = ?");
+    remove.Bind(1, key);
+    if (const int step = remove.Step(); step != SQLITE_DONE)
+        return ResultFromSqlite(step);
+    return Touch(parent);
+}
+
 }  // namespace kes::registry

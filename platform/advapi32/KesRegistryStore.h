@@ -73,6 +73,10 @@ public:
     LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
     // Every value in the order ValueAt counts them, in one query.
     LONG Values(KeyId key, std::vector<ValueRecord>& values);
+    LONG DeleteValue(KeyId key, std::string_view name);        // ERROR_FILE_NOT_FOUND
+    // Removes a key that has no subkeys, with its values; ERROR_ACCESS_DENIED
+    // when it has subkeys.
+    LONG DeleteKey(KeyId parent, KeyId key);
 
 private:
     explicit RegistryStore(sqlite3* connection) : db(connection) {}

@@ -43,7 +43,8 @@ bool EnsurePageWindow(SheetState& state, int index) {
     if (!pageTemplate)
         return false;
     KesDialogTemplate child = *pageTemplate;
-    child.style = (child.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION)) | WS_CHILD;
+    // A page is a dialog inside the sheet: the dialog keys walk into it.
+    child.style = (child.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION)) | WS_CHILD | DS_CONTROL;
     child.x = 0;
     child.y = 0;
     HWND window = CreateDialogIndirectParamA(page->record.hInstance, &child, state.sheet,
@@ -51,6 +52,31 @@ bool EnsurePageWindow(SheetState& state, int index) {
                                              reinterpret_cast<LPARAM>(&page->record));
     state.windows[index] = window;
     return window != nullptr;
+}
+
+// Shown and enabled in the sheet, which itself may not be on the screen yet.
+bool Usable(HWND sheet, HWND control) {
+    if (!control || !IsWindowEnabled(control))
+        return false;
+    for (HWND window = control; window && window != sheet; window = GetParent(window))
+        if (!(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+HWND DefaultButton(HWND sheet) {
+    const LRESULT defaultId = SendMessageA(sheet, DM_GETDEFID, 0, 0);
+    return HIWORD(defaultId) == DC_HASDEFID ? GetDlgItem(sheet, LOWORD(defaultId)) : nullptr;
+}
+
+// A page that becomes current gives the focus to its first tab stop, or
+// else to the wizard's default button; never to Cancel.
+void FocusPage(HWND sheet, HWND page) {
+    HWND target = GetNextDlgTabItem(page, nullptr, FALSE);
+    if (!target && Usable(sheet, DefaultButton(sheet)))
+        target = DefaultButton(sheet);
+    if (target)
+        SendMessageA(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
 }
 
 bool SelectPage(SheetState& state, int index) {
@@ -65,8 +91,10 @@ bool SelectPage(SheetState& state, int index) {
     Notify(state, index, PSN_SETACTIVE);
     if (previous >= 0 && previous != index && state.windows[previous])
         ShowWindow(state.windows[previous], SW_HIDE);
-    if (state.current == index)
+    if (state.current == index) {
         ShowWindow(state.windows[index], SW_SHOW);
+        FocusPage(state.sheet, state.windows[index]);
+    }
     return true;
 }
 
@@ -110,6 +138,13 @@ void SetButtons(HWND sheet, DWORD flags) {
     show(KES_IDC_WIZARD_BACK, true, (flags & PSWIZB_BACK) != 0);
     show(KES_IDC_WIZARD_NEXT, !finish, (flags & PSWIZB_NEXT) != 0);
     show(KES_IDC_WIZARD_FINISH, finish, (flags & PSWIZB_FINISH) != 0);
+    // Finish, where it shows, is the default button, else Next. A wizard
+    // button that went away with the focus hands it to the default button.
+    SendMessageA(sheet, DM_SETDEFID, finish ? KES_IDC_WIZARD_FINISH : KES_IDC_WIZARD_NEXT, 0);
+    const HWND focus = GetFocus();
+    const bool focusLost = !focus || (IsChild(sheet, focus) && !Usable(sheet, focus));
+    if (focusLost && Usable(sheet, DefaultButton(sheet)))
+        SendMessageA(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(DefaultButton(sheet)), TRUE);
 }
 
 void Close(SheetState& state, INT_PTR result) {

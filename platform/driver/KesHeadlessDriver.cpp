@@ -55,15 +55,6 @@ void Click(HWND control) {
     PostMessageA(control, BM_CLICK, 0, 0);
 }
 
-// The answer a user who wants out gives: Cancel, else No, else the default.
-int WithdrawingAnswer(UINT type) {
-    const std::vector<int> buttons = KesMessageBoxButtons(type);
-    for (int answer : {IDCANCEL, IDNO})
-        if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end())
-            return answer;
-    return KesMessageBoxDefault(type);
-}
-
 std::string DisplayNameOf(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 3 && trimmed.back() == '\\')
@@ -245,6 +236,8 @@ bool KesHeadlessDriver::Applies(const KesUiAction& action, HWND window) const {
     case Kind::CancelAtPercent:
         return wizard && KesFindUsableControl(window, IDCANCEL) &&
                KesProgressPercent(window) >= action.percent;
+    case Kind::Key:
+        return IsWindowEnabled(window) != FALSE;
     case Kind::Answer:
     case Kind::ChooseFolder:
     case Kind::ChooseVirtual:
@@ -298,6 +291,9 @@ void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
             PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
         break;
     }
+    case Kind::Key:
+        KesPostKeyStroke(window, action.key);
+        break;
     case Kind::Answer:
     case Kind::ChooseFolder:
     case Kind::ChooseVirtual:
@@ -324,7 +320,7 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
 
     // The default user goes on, else out. When the window does not change,
     // the user tries Cancel, then the close box, then walks away.
-    const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Joined();
+    const std::string snapshot = KesTakeSnapshot(modalWindow, pictures).Content();
     escalation = snapshot == lastIdleSnapshot && lastIdleByDefault ? escalation + 1 : 0;
     lastIdleSnapshot = snapshot;
     lastIdleByDefault = true;
@@ -383,7 +379,7 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
     KesUiAction action;
     action.kind = Kind::Answer;
     if (!CountAction()) {
-        action.answer = WithdrawingAnswer(type);
+        action.answer = KesMessageBoxWithdrawal(type);
         LogAction(action, true);
         return action.answer;
     }

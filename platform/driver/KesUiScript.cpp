@@ -100,6 +100,12 @@ std::string ParseAction(std::string_view rest, KesUiAction& action) {
             action.text = TextArgument(argument);
         return {};
     }
+    if (verb == "key") {
+        action.kind = Kind::Key;
+        if (!KesParseKeyStroke(Trim(argument), action.key))
+            return "expected a key after 'key' (Tab, shift+Tab, Return, Escape, space, alt+n, n)";
+        return {};
+    }
     if (verb == "answer") {
         const auto answer = Answers().find(Trim(argument));
         if (answer == Answers().end())
@@ -157,6 +163,8 @@ std::string KesUiAction::Describe() const {
         return prefix + "cancel-browser";
     case Kind::CancelAtPercent:
         return prefix + "cancel at " + std::to_string(percent) + "%";
+    case Kind::Key:
+        return prefix + "key " + KesDescribeKeyStroke(key);
     }
     return prefix;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "KesKeyStroke.h"
+
 struct KesUiAction {
     enum class Kind {
         Next,
@@ -22,7 +24,8 @@ struct KesUiAction {
         ChooseFolder,
         ChooseVirtual,
         CancelBrowser,
-        CancelAtPercent
+        CancelAtPercent,
+        Key
     };
     Kind kind = Kind::Next;
     int line = 0;
@@ -31,6 +34,7 @@ struct KesUiAction {
     std::string text;  // Windows-1252
     int answer = 0;    // IDYES, IDNO, ...
     int percent = 0;
+    KesKeyStroke key;
 
     // The action as the script would say it, in Windows-1252.
     std::string Describe() const;

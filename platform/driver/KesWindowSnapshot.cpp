@@ -123,6 +123,27 @@ bool Usable(HWND control) {
     return true;
 }
 
+// The control that has the keyboard focus, as the user tells it: its kind,
+// its id (wizard buttons have none to the user) and a button's text.
+std::string FocusLine(HWND topLevel) {
+    const HWND focus = GetFocus();
+    if (!focus || (focus != topLevel && !IsChild(topLevel, focus)))
+        return "  focus: none";
+    const std::string className = KesClassName(focus);
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(focus, GWL_STYLE));
+    const int id = GetDlgCtrlID(focus);
+    const std::string idPart = IsWizardButton(id) && KesIsWizard(topLevel) ? "" : IdPart(focus);
+    if (className == "BUTTON") {
+        const DWORD type = style & BS_TYPEMASK;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)
+            return "  focus: check box" + idPart;
+        return "  focus: button" + idPart + " " + KesQuoted(WithoutMnemonics(KesWindowText(focus)));
+    }
+    if (className == "EDIT")
+        return "  focus: edit" + idPart;
+    return "  focus: " + className + idPart;
+}
+
 }  // namespace
 
 std::string KesControlKey(HWND control) {
@@ -177,10 +198,11 @@ int KesProgressBarPercent(HWND bar) {
     return span > 0 ? static_cast<int>((position - range.iLow) * 100 / span) : 0;
 }
 
-std::string KesWindowSnapshot::Joined() const {
+std::string KesWindowSnapshot::Content() const {
     std::string joined;
     for (const auto& line : lines)
-        joined += line.text + "\n";
+        if (line.key != "focus")
+            joined += line.text + "\n";
     return joined;
 }
 
@@ -194,6 +216,7 @@ KesWindowSnapshot KesTakeSnapshot(HWND topLevel, const std::map<HWND, KesPicture
     AddControls(topLevel, wizard, pictures, snapshot.lines);
     if (wizard)
         snapshot.lines.push_back({"buttons", WizardButtons(topLevel)});
+    snapshot.lines.push_back({"focus", FocusLine(topLevel)});
     return snapshot;
 }
 

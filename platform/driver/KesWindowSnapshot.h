@@ -1,5 +1,5 @@
 // What a user sees of a top-level window, as lines of text: a header, one
-// line for each visible control, the wizard's buttons. Read through the
+// line for each visible control, the wizard's buttons, the focused control. Read through the
 // window calls; texts stay Windows-1252.
 #pragma once
 
@@ -27,7 +27,9 @@ struct KesWindowSnapshot {
     HWND page = nullptr;  // the wizard page shown, if any
     std::vector<KesSnapshotLine> lines;
 
-    std::string Joined() const;
+    // The lines joined, but for the focus: what the window shows, which a
+    // click that only moves the focus leaves as it was.
+    std::string Content() const;
 };
 
 KesWindowSnapshot KesTakeSnapshot(HWND topLevel, const std::map<HWND, KesPictureInfo>& pictures);

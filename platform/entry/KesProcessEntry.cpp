@@ -1,9 +1,11 @@
-// The process entry: makes the program's command line from the arguments and
-// hands over to WinMain, as the system's start-up code does.
+// The process entry: installs the display driver the environment chooses,
+// makes the program's command line from the arguments and hands over to
+// WinMain, as the system's start-up code does.
 #include <string>
 #include <string_view>
 
 #include "KesAnsiText.h"
+#include "KesDisplayDriverChoice.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
 
@@ -19,6 +21,7 @@ std::string AnsiArgument(std::string_view argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KesSetDisplayDriver(KesChooseDisplayDriver());
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {

@@ -21,11 +21,12 @@ Table& Contexts() {
 
 }  // namespace
 
-HDC CreateWindowDC(HWND window) {
+HDC CreateWindowDC(HWND window, WindowPainter painter) {
     auto& table = Contexts();
     auto context = std::make_unique<DeviceContext>();
     context->window = window;
     context->palette = DefaultPalette();
+    context->painter = painter;
     const uintptr_t key = table.next;
     table.next += 4;
     table.contexts.emplace(key, std::move(context));

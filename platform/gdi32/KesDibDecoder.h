@@ -1,7 +1,7 @@
 // Decoding device-independent bitmaps into pixels a display driver can show.
 #pragma once
 
-#include "KesDisplayDriver.h"
+#include "KesImage.h"
 #include "KesWindows.h"
 
 namespace kes::gdi32 {

@@ -1,5 +1,5 @@
 // StretchDIBits: decode, take the source rectangle, scale it to the
-// destination and hand the picture to the display driver.
+// destination and hand the picture to the window's painter.
 #include "KesDeviceContexts.h"
 #include "KesDibDecoder.h"
 
@@ -50,7 +50,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
                               static_cast<size_t>(sx)];
         }
     }
-    if (context->window)
-        KesCurrentDisplayDriver().DrawImage(context->window, xDest, yDest, scaled);
+    if (context->window && context->painter)
+        context->painter(context->window, xDest, yDest, scaled);
     return srcHeight;
 }

@@ -73,6 +73,12 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataSize);
 LONG RegCloseKey(HKEY key);
+// Needs KEY_SET_VALUE on the key; ERROR_FILE_NOT_FOUND when there is no such value.
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
+// Deletes a subkey that has no subkeys of its own, with its values
+// (ERROR_ACCESS_DENIED when it has some); handles still open on it then
+// report ERROR_KEY_DELETED.
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 
 // Subkeys in name order, values in the order they were first written; both
 // give ERROR_NO_MORE_ITEMS past the last one. Sizes of names are in

@@ -40,6 +40,9 @@ void SetLastError(DWORD error);
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_NOT_OWNER 288L
+#define ERROR_CANCELLED 1223L
 
 // ---- files
 #define GENERIC_READ 0x80000000u
@@ -169,6 +172,31 @@ void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 DWORD GetCurrentThreadId();
+
+// Mutexes. A named one is one object for every process of the machine (the
+// system's global namespace); ownership belongs to a thread and may be taken
+// again by it, once more for each release. ERROR_ALREADY_EXISTS tells that
+// this process had the name open already.
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u  // taken over from an owner that ended without releasing it
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES securityAttributes, BOOL initialOwner, LPCSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// While a call of the platform waits for something that another process
+// holds (the registry store, a named mutex), it calls the thread's wait
+// procedure about every 50 ms with what it waits for and how long it has
+// waited; once it has called, it calls once more with a null reason when the
+// wait is over. The procedure may let the thread's messages through. FALSE
+// gives the wait up, and the call fails as if it had run out of time.
+// Without a procedure the registry waits up to 30 s.
+typedef BOOL (*KESWAITPROC)(LPCSTR reason, DWORD waitedMs, LPVOID context);
+// Sets the calling thread's wait procedure (null for none); returns the
+// previous one, and its context through previousContext when not null.
+KESWAITPROC KesSetWaitProc(KESWAITPROC proc, LPVOID context, LPVOID* previousContext);
 
 // ---- debugger output: nowhere unless KES_DEBUG_OUTPUT asks for standard error
 void OutputDebugStringA(LPCSTR outputString);

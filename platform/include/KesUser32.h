@@ -110,10 +110,11 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 
 #define WS_EX_DLGMODALFRAME 0x00000001u
 #define WS_EX_CLIENTEDGE 0x00000200u
+#define WS_EX_CONTROLPARENT 0x00010000u  // the dialog keys walk into its children
 
 #define DS_SETFONT 0x00000040u
 #define DS_MODALFRAME 0x00000080u
-#define DS_CONTROL 0x00000400u
+#define DS_CONTROL 0x00000400u  // a dialog inside a dialog: made WS_EX_CONTROLPARENT
 #define DS_CENTER 0x00000800u
 
 #define SS_LEFT 0x00000000u
@@ -140,6 +141,8 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define WM_CREATE 0x0001u
 #define WM_DESTROY 0x0002u
 #define WM_MOVE 0x0003u
+#define WM_SETFOCUS 0x0007u   // wParam the window that lost the focus
+#define WM_KILLFOCUS 0x0008u  // wParam the window that gets it
 #define WM_SIZE 0x0005u
 #define WM_ENABLE 0x000Au
 #define WM_SETTEXT 0x000Cu
@@ -150,16 +153,30 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define WM_SHOWWINDOW 0x0018u
 #define WM_SETFONT 0x0030u
 #define WM_GETFONT 0x0031u
+#define WM_NEXTDLGCTL 0x0028u
 #define WM_NOTIFY 0x004Eu
+#define WM_GETDLGCODE 0x0087u
 #define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
 #define WM_CHAR 0x0102u
+#define WM_SYSKEYDOWN 0x0104u
+#define WM_SYSKEYUP 0x0105u
+#define WM_SYSCHAR 0x0106u
 #define WM_INITDIALOG 0x0110u
 #define WM_COMMAND 0x0111u
+#define WM_LBUTTONDOWN 0x0201u
 #define WM_USER 0x0400u
+
+// Dialogs: the default push button's id. DM_GETDEFID answers
+// MAKELONG(id, DC_HASDEFID), or 0 when the dialog has none.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534Bu
 
 #define BM_GETCHECK 0x00F0u
 #define BM_SETCHECK 0x00F1u
-#define BM_CLICK 0x00F5u
+#define BM_SETSTYLE 0x00F4u  // wParam the button type (BS_PUSHBUTTON, BS_DEFPUSHBUTTON)
+#define BM_CLICK 0x00F5u     // as a mouse click: the button takes the focus and acts
 #define BST_UNCHECKED 0u
 #define BST_CHECKED 1u
 #define BN_CLICKED 0u
@@ -168,6 +185,35 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define EM_SETSEL 0x00B1u
 #define EM_LIMITTEXT 0x00C5u
 #define EN_CHANGE 0x0300u
+
+// What a control asks of the dialog keys (WM_GETDLGCODE).
+#define DLGC_WANTARROWS 0x0001u
+#define DLGC_WANTTAB 0x0002u
+#define DLGC_WANTALLKEYS 0x0004u
+#define DLGC_WANTMESSAGE 0x0004u
+#define DLGC_HASSETSEL 0x0008u  // an edit: the dialog selects its text when it gets the focus
+#define DLGC_DEFPUSHBUTTON 0x0010u
+#define DLGC_UNDEFPUSHBUTTON 0x0020u
+#define DLGC_WANTCHARS 0x0080u
+#define DLGC_STATIC 0x0100u
+#define DLGC_BUTTON 0x2000u
+
+// Virtual keys (letters and digits are their upper-case characters).
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12  // Alt
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
 
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
@@ -216,7 +262,9 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Filters: a null window takes messages for every window of the thread;
 // first and last 0 take every message.
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
-BOOL TranslateMessage(const MSG* msg);  // no keyboard is modelled: always FALSE
+// The display driver posts the characters its keys make (WM_CHAR, WM_SYSCHAR)
+// itself, after the key's WM_KEYDOWN: there is nothing to translate, always FALSE.
+BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -235,7 +283,8 @@ BOOL IsWindowEnabled(HWND window);
 BOOL ShowWindow(HWND window, int command);    // the previous visibility
 BOOL EnableWindow(HWND window, BOOL enable);  // nonzero when it was disabled
 
-HWND GetParent(HWND window);  // the parent of a child, the owner of a top-level window
+HWND GetParent(HWND window);             // the parent of a child, the owner of a top-level window
+BOOL IsChild(HWND parent, HWND window);  // window lies below parent, through children only
 #define GW_HWNDNEXT 2
 #define GW_OWNER 4
 #define GW_CHILD 5
@@ -288,6 +337,30 @@ BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// The dialog manager's keys: Tab and Shift+Tab walk the tab stops (into
+// children with WS_EX_CONTROLPARENT), Return presses the focused push button
+// or else the default one, Escape is IDCANCEL, Alt+letter (or the letter
+// alone where the focus takes no characters) the control whose text
+// underlines it. Any other message of the dialog's windows is dispatched.
+// FALSE for a message that is not the dialog's.
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+// The next (or previous) visible, enabled WS_TABSTOP control after control,
+// round the end; from null the first (or last). Null when there is none.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+
+// Upper-cases Windows-1252 text in place, accented letters too; a pointer
+// whose high bits are 0 is one character, and the result is its upper case.
+LPSTR CharUpperA(LPSTR text);
+
+// ---- keyboard focus
+// One focus for the thread. Moving it sends WM_KILLFOCUS and WM_SETFOCUS;
+// a window that is hidden, disabled or destroyed loses it (to nobody).
+HWND SetFocus(HWND window);  // the window that had it
+HWND GetFocus();
+// The state of a key as of the last key message taken from the queue:
+// negative while down.
+SHORT GetKeyState(int virtualKey);
 
 // ---- placement and metrics
 BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates

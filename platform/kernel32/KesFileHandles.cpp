@@ -293,11 +293,3 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(static_cast<uint64_t>(target) & 0xFFFFFFFFu);
 }
-
-BOOL CloseHandle(HANDLE object) {
-    if (!RemoveHandleOf<FileObject>(object)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
-}

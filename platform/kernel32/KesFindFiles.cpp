@@ -23,6 +23,7 @@ namespace {
 class FindObject final : public KernelObject {
 public:
     explicit FindObject(std::vector<WIN32_FIND_DATAA> found) : entries(std::move(found)) {}
+    bool ClosedByCloseHandle() const override { return false; }
     const std::vector<WIN32_FIND_DATAA> entries;
     size_t next = 1;
 };

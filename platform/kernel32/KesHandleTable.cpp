@@ -1,5 +1,7 @@
 #include "KesHandleTable.h"
 
+#include "KesKernel32.h"
+
 #include <map>
 #include <mutex>
 
@@ -39,3 +41,13 @@ bool RemoveHandle(HANDLE handle, bool (*isWanted)(const KernelObject&)) {
 }
 
 }  // namespace kes::kernel32
+
+BOOL CloseHandle(HANDLE object) {
+    using namespace kes::kernel32;
+    if (!RemoveHandle(object,
+                      [](const KernelObject& open) { return open.ClosedByCloseHandle(); })) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

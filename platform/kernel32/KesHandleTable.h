@@ -12,6 +12,8 @@ namespace kes::kernel32 {
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
+    // Whether CloseHandle ends it (a search ends with FindClose only).
+    virtual bool ClosedByCloseHandle() const { return true; }
 };
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);

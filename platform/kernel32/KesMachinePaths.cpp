@@ -10,9 +10,27 @@
 #include "KesFolderIndex.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesShortNames.h"
 
 namespace kes::kernel32 {
 namespace {
+
+// The entry of folder whose name folds like ansiName, or whose 8.3 alias it
+// is: Windows opens "C:\PROGRA~1" as "C:\Program Files".
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view ansiName,
+                                     bool* listed = nullptr) {
+    std::optional<std::string> found = FindNoCase(folder, ansiName, listed);
+    if (found || ansiName.find('~') == std::string_view::npos || !IsShortName(ansiName)) {
+        return found;
+    }
+    const std::string alias = UpperAnsi(ansiName);
+    for (const auto& [longName, shortName] : ShortNamesIn(folder)) {
+        if (shortName == alias) {
+            return FindNoCase(folder, longName);
+        }
+    }
+    return std::nullopt;
+}
 
 // lstat() of host into entry (when given): present, or missing when ENOENT said so.
 bool Exists(const std::string& host, HostEntry* entry = nullptr) {
@@ -32,7 +50,7 @@ bool Exists(const std::string& host, HostEntry* entry = nullptr) {
 // there as spelled; exact when there is none.
 std::filesystem::path OtherSpelling(const std::filesystem::path& folder, std::string_view ansiName,
                                     std::filesystem::path exact) {
-    const std::optional<std::string> found = FindNoCase(folder.native(), ansiName);
+    const std::optional<std::string> found = FindEntry(folder.native(), ansiName);
     return found ? folder / *found : exact;
 }
 
@@ -198,7 +216,7 @@ std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntr
         const std::string folder = SplitHost(exact).folder;
         if (lookup == Lookup::New && HoldsIndexOf(folder)) {
             bool listed = false;
-            const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
+            const std::optional<std::string> found = FindEntry(folder, path.parts.back(), &listed);
             if (found) {
                 return JoinHost(folder, *found);
             }
@@ -214,7 +232,7 @@ std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntr
         }
         // The folder's own look tells whether it is there as spelled.
         bool listed = false;
-        const std::optional<std::string> found = FindNoCase(folder, path.parts.back(), &listed);
+        const std::optional<std::string> found = FindEntry(folder, path.parts.back(), &listed);
         if (found) {
             return JoinHost(folder, *found);
         }

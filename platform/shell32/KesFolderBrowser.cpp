@@ -32,9 +32,11 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
     HWND owner = browseInfo->hwndOwner;
     if (owner && !IsWindow(owner))
         owner = nullptr;
-    // The owner takes no input while the browser is up.
+    // The owner takes no input while the browser is up, and has its focus
+    // back when the browser is gone.
     HWND ownerWindow = TopLevelOf(owner);
     const bool disableOwner = ownerWindow && IsWindowEnabled(ownerWindow);
+    const HWND ownerFocus = GetFocus();
     if (disableOwner)
         EnableWindow(ownerWindow, FALSE);
     KesFolderChoice choice;
@@ -42,6 +44,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
         owner, browseInfo->lpszTitle ? browseInfo->lpszTitle : "", choice);
     if (disableOwner)
         EnableWindow(ownerWindow, TRUE);
+    if (!GetFocus() && ownerFocus && IsWindow(ownerFocus))
+        SetFocus(ownerFocus);
     if (!chosen)
         return nullptr;
     // A path longer than a path buffer holds is not handed out cut short.

@@ -57,16 +57,18 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const KesDialogTemplate* dia
                         Scale(t.cy, baseUnits.y, 8) + insets.top + insets.bottom};
     const POINT at = Place(t, parent, size, baseUnits);
 
+    // The dialog keys walk into a dialog inside a dialog.
+    const DWORD exStyle = t.style & DS_CONTROL ? t.exStyle | WS_EX_CONTROLPARENT : t.exStyle;
     HWND dialog =
-        CreateWindowExA(t.exStyle, kDialogClass, t.caption ? t.caption : "", t.style & ~WS_VISIBLE,
+        CreateWindowExA(exStyle, kDialogClass, t.caption ? t.caption : "", t.style & ~WS_VISIBLE,
                         at.x, at.y, size.x, size.y, parent, nullptr, instance, nullptr);
     if (!dialog)
         return nullptr;
     SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(dialogProc));
     HFONT font = setFont ? MakeDialogFont(t) : nullptr;
-    WindowModel::Current().Find(dialog)->ownedFont = font;
+    auto window = WindowModel::Current().Find(dialog);
+    window->ownedFont = font;
 
-    HWND focus = nullptr;
     for (WORD i = 0; i < t.itemCount; ++i) {
         const KesDialogItem& item = t.items[i];
         HWND control = CreateWindowExA(
@@ -82,14 +84,21 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const KesDialogTemplate* dia
         }
         if (font)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (!focus && (item.style & WS_TABSTOP))
-            focus = control;
+        // The first default push button of the template is the dialog's default.
+        if (!window->defaultId && (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+            window->defaultId = item.id;
     }
     if (font)
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), initParam);
+    // A dialog procedure that answers TRUE leaves the focus to the dialog
+    // manager: the first tab stop gets it.
+    const HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    const LRESULT placeFocus =
+        SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), initParam);
     if (!IsWindow(dialog))
         return nullptr;
+    if (placeFocus && focus && IsChild(dialog, focus))
+        DialogSetFocus(focus);
     if (t.style & WS_VISIBLE)
         ShowWindow(dialog, SW_SHOW);
     return dialog;
@@ -106,6 +115,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (owner && !FindWindowOrFail(owner))
         return -1;
     HWND ownerWindow = TopLevelOf(owner);
+    // The owner's focus comes back to it when the dialog is gone.
+    const HWND ownerFocus = GetFocus();
     KesDialogTemplate popup = *dialogTemplate;
     popup.style &= ~(WS_VISIBLE | WS_CHILD);
     HWND dialog = CreateDialogIndirectParamA(instance, &popup, ownerWindow, dialogProc, initParam);
@@ -122,6 +133,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         EnableWindow(ownerWindow, TRUE);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
+    if (!GetFocus() && ownerFocus && IsWindow(ownerFocus))
+        SetFocus(ownerFocus);
     return result;
 }
 
@@ -153,6 +166,28 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_INITDIALOG:
         return 0;
+    case DM_GETDEFID: {
+        auto window = WindowModel::Current().Find(dialog);
+        return window && window->defaultId ? MAKELONG(window->defaultId, DC_HASDEFID) : 0;
+    }
+    case DM_SETDEFID:
+        if (auto window = WindowModel::Current().Find(dialog)) {
+            window->defaultId = static_cast<int>(LOWORD(wParam));
+            RefreshDefaultFrame(dialog);
+        }
+        return TRUE;
+    case WM_NEXTDLGCTL: {
+        // lParam TRUE: wParam is the control; else the next (0) or previous tab stop.
+        HWND target = reinterpret_cast<HWND>(wParam);
+        if (!LOWORD(lParam)) {
+            const HWND focus = GetFocus();
+            target = GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr,
+                                       wParam != 0);
+        }
+        if (target && IsChild(dialog, target))
+            DialogSetFocus(target);
+        return 0;
+    }
     default:
         return DefWindowProcA(dialog, message, wParam, lParam);
     }

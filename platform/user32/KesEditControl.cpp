@@ -83,6 +83,12 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CHAR:
         Type(window, static_cast<unsigned char>(wParam));
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+        if (AcceptsInput(window))
+            SetFocus(window);
+        return 0;
     case EM_SETSEL:
         Select(window, static_cast<LONG>(static_cast<INT_PTR>(wParam)), static_cast<LONG>(lParam));
         KesCurrentDisplayDriver().WindowChanged(window, KesWindowChange::State);

@@ -15,15 +15,19 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     if (owner && !FindWindowOrFail(owner))
         return 0;
-    // The owner takes no input while the box is up.
+    // The owner takes no input while the box is up, and has its focus back
+    // when the box is gone.
     HWND ownerWindow = TopLevelOf(owner);
     const bool disableOwner = ownerWindow && IsWindowEnabled(ownerWindow);
+    const HWND ownerFocus = GetFocus();
     if (disableOwner)
         EnableWindow(ownerWindow, FALSE);
     int answer = KesCurrentDisplayDriver().MessageBox(owner, text ? text : "",
                                                       caption ? caption : "Error", type);
     if (disableOwner)
         EnableWindow(ownerWindow, TRUE);
+    if (!GetFocus() && ownerFocus && IsWindow(ownerFocus))
+        SetFocus(ownerFocus);
     if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
         answer = KesMessageBoxDefault(type);
     return answer;

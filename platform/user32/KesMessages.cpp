@@ -20,13 +20,24 @@ bool Matches(const MSG& msg, HWND window, UINT first, UINT last) {
     return (first == 0 && last == 0) || (msg.message >= first && msg.message <= last);
 }
 
+// The key state follows the key messages as they are taken, so that a key
+// message's handler reads the modifiers as they were when it was typed.
+void TrackKeyState(const MSG& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    if (down || up)
+        WindowModel::Current().keysDown[msg.wParam & 0xFF] = down;
+}
+
 bool TakePosted(LPMSG msg, HWND window, UINT first, UINT last, bool remove) {
     auto& queue = WindowModel::Current().queue;
     for (auto at = queue.begin(); at != queue.end(); ++at) {
         if (Matches(*at, window, first, last)) {
             *msg = *at;
-            if (remove)
+            if (remove) {
                 queue.erase(at);
+                TrackKeyState(*msg);
+            }
             return true;
         }
     }

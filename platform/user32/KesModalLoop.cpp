@@ -14,8 +14,10 @@ INT_PTR RunModalLoop(HWND handle, INT_PTR abandonedResult) {
             return window->modalResult;
         MSG msg;
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            if (!IsDialogMessageA(handle, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
         } else if (!KesCurrentDisplayDriver().WaitForInput(handle)) {
             return abandonedResult;
         }

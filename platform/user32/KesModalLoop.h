@@ -5,7 +5,8 @@
 
 namespace kes::user32 {
 
-// Dispatches messages until EndDialog is called for the window, and returns
+// Dispatches messages, the window's dialog keys through IsDialogMessageA,
+// until EndDialog is called for the window, and returns
 // the value given to it. When the window is destroyed without EndDialog, or
 // the display driver reports that no user will act any more, returns
 // abandonedResult.

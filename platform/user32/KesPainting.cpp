@@ -1,8 +1,17 @@
 // Painting: which windows need it, and device contexts for drawing.
 #include "KesDeviceContexts.h"
+#include "KesDisplayDriver.h"
 #include "KesWindowModel.h"
 
 using namespace kes::user32;
+
+namespace {
+
+void PaintThroughDriver(HWND window, int x, int y, const KesImage& image) {
+    KesCurrentDisplayDriver().DrawImage(window, x, y, image);
+}
+
+}  // namespace
 
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     auto window = FindWindowOrFail(handle);
@@ -12,7 +21,7 @@ HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
         return nullptr;
     }
     *paint = {};
-    paint->hdc = kes::gdi32::CreateWindowDC(handle);
+    paint->hdc = kes::gdi32::CreateWindowDC(handle, PaintThroughDriver);
     GetClientRect(handle, &paint->rcPaint);
     window->needsPaint = false;
     return paint->hdc;
@@ -28,7 +37,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND handle) {
     if (handle && !FindWindowOrFail(handle))
         return nullptr;
-    return kes::gdi32::CreateWindowDC(handle);
+    return kes::gdi32::CreateWindowDC(handle, PaintThroughDriver);
 }
 
 int ReleaseDC(HWND /*window*/, HDC dc) {

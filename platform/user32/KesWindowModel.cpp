@@ -31,6 +31,8 @@ std::shared_ptr<Window> WindowModel::Add(std::unique_ptr<Window> window) {
 
 void WindowModel::Remove(HWND handle) {
     windows.erase(reinterpret_cast<uintptr_t>(handle));
+    if (focus == handle)
+        focus = nullptr;
     std::erase_if(queue, [handle](const MSG& msg) { return msg.hwnd == handle; });
 }
 

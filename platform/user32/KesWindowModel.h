@@ -2,6 +2,7 @@
 // the message queue. Everything in user32 and comctl32 goes through it.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ struct Window {
     bool dialog = false;  // the extra bytes hold the pointer-sized DWLP_ slots
     bool modalEnded = false;
     INT_PTR modalResult = 0;
+    int defaultId = 0;  // a dialog's default push button (DM_SETDEFID); 0: none
 };
 
 class WindowModel {
@@ -58,6 +60,8 @@ public:
     bool AddClass(const WindowClass& windowClass);
 
     std::deque<MSG> queue;
+    HWND focus = nullptr;
+    std::array<bool, 256> keysDown = {};  // as of the last key message taken
 
 private:
     std::map<uintptr_t, std::shared_ptr<Window>> windows;
@@ -79,6 +83,15 @@ HWND TopLevelOf(HWND window);
 // Whether a click can reach the window: it and its parents are visible and enabled.
 bool AcceptsInput(HWND window);
 
-void NotifyDriver(HWND window, int change);
+// The focus leaves the window and everything below it (it is being hidden,
+// disabled or destroyed): nobody has it then.
+void DropFocusWithin(HWND window);
+// The dialog whose keys a window answers to: the top-level dialog above it.
+HWND DialogOf(HWND window);
+// The push button that shows the default frame in a dialog is the focused
+// one, else the default (DM_GETDEFID) one; the others lose the frame.
+void RefreshDefaultFrame(HWND dialog);
+// Gives a control the focus as the dialog keys do: an edit's text is selected.
+void DialogSetFocus(HWND control);
 
 }  // namespace kes::user32

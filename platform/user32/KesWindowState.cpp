@@ -35,6 +35,7 @@ BOOL ShowWindow(HWND handle, int command) {
             InvalidateRect(handle, nullptr, TRUE);
         } else {
             window->style &= ~WS_VISIBLE;
+            DropFocusWithin(handle);
         }
         KesCurrentDisplayDriver().WindowChanged(handle, KesWindowChange::Visibility);
     }
@@ -48,10 +49,12 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
     const bool wasDisabled = (window->style & WS_DISABLED) != 0;
     if (wasDisabled == !enable)
         return wasDisabled ? TRUE : FALSE;
-    if (enable)
+    if (enable) {
         window->style &= ~WS_DISABLED;
-    else
+    } else {
         window->style |= WS_DISABLED;
+        DropFocusWithin(handle);
+    }
     SendMessageA(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
     KesCurrentDisplayDriver().WindowChanged(handle, KesWindowChange::Enabled);
     return wasDisabled ? TRUE : FALSE;
@@ -62,6 +65,16 @@ HWND GetParent(HWND handle) {
     if (!window)
         return nullptr;
     return (window->style & WS_CHILD) ? window->parent : window->owner;
+}
+
+BOOL IsChild(HWND parent, HWND handle) {
+    auto& model = WindowModel::Current();
+    for (auto window = model.Find(handle); window && (window->style & WS_CHILD);) {
+        if (window->parent == parent)
+            return TRUE;
+        window = model.Find(window->parent);
+    }
+    return FALSE;
 }
 
 HWND GetWindow(HWND handle, UINT relation) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The setup program authors ship: its size, the shared libraries it needs on
 # a user's machine, and no path of the build inside it.
-# usage: stub-test.sh STUB SOURCE_DIR BUILD_DIR
+# usage: stub-test.sh STUB SOURCE_DIR BUILD_DIR SIZE_LIMIT
 set -euo pipefail
 stub=$1
 source=$2
 build=$3
+limit=$4
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -13,7 +14,6 @@ fail() {
 }
 pass() { echo "pass: $*"; }
 
-limit=$((4 * 1024 * 1024))
 size=$(stat -c %s "$stub")
 [ "$size" -le "$limit" ] && pass "size $size bytes (at most $limit)" ||
     fail "size $size bytes, more than $limit"

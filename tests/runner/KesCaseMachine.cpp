@@ -66,6 +66,8 @@ KesDriveSnapshot KesSnapshotDrive(const fs::path& root) {
         const auto relative = fs::relative(it->path(), drive).generic_string();
         if (it->is_symlink()) {
             snapshot[relative] = "->" + fs::read_symlink(it->path(), error).string();
+        } else if (it->is_directory()) {
+            snapshot[relative] = "folder";
         } else if (it->is_regular_file()) {
             // Size and write time tell a change without reading every setup program.
             const auto written = fs::last_write_time(it->path(), error).time_since_epoch().count();

@@ -12,8 +12,8 @@
 std::filesystem::path KesCaseHostPath(const std::filesystem::path& root,
                                       const std::string& windowsPath);
 
-// Every file and link of drive C:, by its path relative to the drive, with its
-// size and write time ("->target" for a link).
+// Every file, folder and link of drive C:, by its path relative to the drive,
+// with its size and write time ("folder" for a folder, "->target" for a link).
 using KesDriveSnapshot = std::map<std::string, std::string>;
 KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& root);
 

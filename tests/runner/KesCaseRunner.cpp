@@ -23,6 +23,12 @@
 //   temp-clean            the machine's temp folder is empty
 //   changed-only PATH...  the last setup changed files only in these folders
 //                         or files, and made no link
+//   remember NAME         keep the machine's state: drive C: (files and
+//                         folders) and every value of the registry
+//   as-remembered NAME [except PATH...]
+//                         the machine is as it was then, apart from PATHs
+//                         (files or folders, or keys named from their root,
+//                         "HKEY_CURRENT_USER\...", with what is below them)
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
 // "quoted" arguments may hold spaces; $SOURCE is the source tree. Lines
@@ -38,6 +44,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -330,6 +337,13 @@ private:
         }
         if (directive == "changed-only")
             return ChangedOnly(tokens);
+        if (directive == "remember" && tokens.size() == 1) {
+            remembered[tokens[0]] = MachineState();
+            return true;
+        }
+        if (directive == "as-remembered" && !tokens.empty() &&
+            (tokens.size() == 1 || tokens[1] == "except"))
+            return AsRemembered(tokens);
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
@@ -393,12 +407,72 @@ private:
             if (content.rfind("->", 0) == 0)
                 return Fail("a link was made: " + path);
         for (const auto& path : KesChangedPaths(before, after)) {
+            // The first run makes the machine's standard folders.
+            const auto made = after.find(path);
+            if (made != after.end() && made->second == "folder")
+                continue;
             bool allowed = false;
             for (const auto& folder : folders)
                 allowed = allowed || KesIsUnder(path, folder);
             if (!allowed)
                 return Fail("changed outside the expected folders: " + path);
         }
+        return true;
+    }
+
+    // The drive, and the registry as "[key]" and "[key] value" lines, so that
+    // the order in which values were written does not count.
+    struct State {
+        KesDriveSnapshot drive;
+        std::set<std::string> registry;
+    };
+
+    State MachineState() {
+        State state{KesSnapshotDrive(root), {}};
+        for (const char* rootKey :
+             {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS"}) {
+            std::string key;
+            for (const auto& line :
+                 Lines(Execute({"kesmachine", "reg", "export", rootKey}).output)) {
+                if (line.rfind("[", 0) == 0)
+                    state.registry.insert(key = line);
+                else if (!line.empty() && line != "REGEDIT4")
+                    state.registry.insert(key + " " + line);
+            }
+        }
+        return state;
+    }
+
+    bool AsRemembered(const std::vector<std::string>& tokens) {
+        const auto then = remembered.find(tokens[0]);
+        if (then == remembered.end())
+            return Fail("nothing remembered as " + tokens[0]);
+        const State now = MachineState();
+        std::string differences;
+        for (const auto& path : KesChangedPaths(then->second.drive, now.drive)) {
+            bool excepted = false;
+            for (size_t i = 2; i < tokens.size(); ++i)
+                excepted = excepted || KesIsUnder(path, tokens[i]);
+            if (!excepted)
+                differences += "  file " + path + (now.drive.count(path) ? "" : " (gone)") + "\n";
+        }
+        const auto exceptedKey = [&tokens](const std::string& line) {
+            for (size_t i = 2; i < tokens.size(); ++i) {
+                const std::string key = "[" + tokens[i];
+                if (line.rfind(key, 0) == 0 &&
+                    (line[key.size()] == ']' || line[key.size()] == '\\'))
+                    return true;
+            }
+            return false;
+        };
+        for (const auto& line : now.registry)
+            if (!then->second.registry.count(line) && !exceptedKey(line))
+                differences += "  + " + line + "\n";
+        for (const auto& line : then->second.registry)
+            if (!now.registry.count(line) && !exceptedKey(line))
+                differences += "  - " + line + "\n";
+        if (!differences.empty())
+            return Fail("the machine differs from " + tokens[0] + ":\n" + differences);
         return true;
     }
 
@@ -415,6 +489,7 @@ private:
     int lastExitCode = 0;
     size_t found = 0;
     KesDriveSnapshot before;
+    std::map<std::string, State> remembered;
 };
 
 }  // namespace

@@ -1,53 +1,48 @@
 #include "KesStubLocation.h"
 
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kStubName = "kessetup";
 
-std::filesystem::path ToolFolder() {
+bool IsProgram(const fs::path& path) {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
-}
-
-std::vector<std::filesystem::path> Places() {
-    std::vector<std::filesystem::path> places;
-    const std::filesystem::path folder = ToolFolder();
-    if (!folder.empty()) {
-        places.push_back(folder / kStubName);
-        // tools/NAME/ of a build tree holds the tool, WinApps/KesSetup/ the stub.
-        places.push_back((folder / "../../WinApps/KesSetup" / kStubName).lexically_normal());
-        // PREFIX/bin/ holds the tool, PREFIX/libexec/kessetup/ the stub.
-        places.push_back((folder / "../libexec/kessetup" / kStubName).lexically_normal());
-    }
-    const std::filesystem::path configured =
-        std::filesystem::path(KES_STUB_INSTALL_DIR) / kStubName;
-    bool known = false;
-    for (const std::filesystem::path& place : places)
-        known = known || place == configured;
-    if (!known)
-        places.push_back(configured);
-    return places;
+    return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
 
-KesStubSearch KesFindStub() {
+KesStubSearch KesFindSetupStub(const fs::path& toolPath) {
+    const fs::path folder = toolPath.parent_path();
     KesStubSearch search;
-    for (const std::filesystem::path& place : Places()) {
-        search.looked.push_back(place);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(place, error)) {
-            search.found = place;
+    search.tried = {
+        folder / kStubName,
+        // tools/<tool>/<tool> beside WinApps/KesSetup/kessetup in a build tree
+        (folder / ".." / ".." / "WinApps" / "KesSetup" / kStubName).lexically_normal(),
+        (folder / KES_STUB_FROM_BINDIR).lexically_normal(),
+        fs::path(KES_STUB_INSTALLED),
+    };
+    for (const fs::path& candidate : search.tried) {
+        if (IsProgram(candidate)) {
+            search.found = candidate;
             break;
         }
     }
     return search;
 }
 
-std::string KesDescribeStubSearch(const KesStubSearch& search) {
-    std::string text = "no setup program found; looked in:";
-    for (size_t i = 0; i < search.looked.size(); ++i)
-        text += (i ? ", " : " ") + search.looked[i].string();
+fs::path KesOwnProgram() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self;
+}
+
+std::string KesDescribeFailedStubSearch(const KesStubSearch& search) {
+    std::string text = std::string("no setup program (") + kStubName + ") found; looked for: ";
+    for (size_t i = 0; i < search.tried.size(); ++i)
+        text += (i ? ", " : "") + search.tried[i].string();
     return text;
 }

@@ -1,6 +1,8 @@
-// Where a tool finds the setup program that packages are appended to: beside
-// the tool itself, in the build tree the tool was built in, or in the install
-// prefix's libexec/kessetup/.
+// Where a tool finds the setup stub (the kessetup program that packages are
+// appended to, or that runs a package named on its command line): beside the
+// tool, in the build tree the tool was built in, then in the install prefix's
+// libexec/kessetup/ (relative to the tool's own folder, then at the prefix
+// the build was configured with).
 #pragma once
 
 #include <filesystem>
@@ -8,14 +10,15 @@
 #include <vector>
 
 struct KesStubSearch {
-    std::filesystem::path found;                // empty when no place held it
-    std::vector<std::filesystem::path> looked;  // every place tried, in order
+    std::filesystem::path found;               // empty when no place had it
+    std::vector<std::filesystem::path> tried;  // every place looked at, in order
 };
 
-// The places, in order: beside the running tool, the build tree's
-// WinApps/KesSetup/, the libexec/kessetup/ of the prefix the tool sits in,
-// and the libexec/kessetup/ of the prefix it was built for.
-KesStubSearch KesFindStub();
+// The search for a tool whose own program is toolPath.
+KesStubSearch KesFindSetupStub(const std::filesystem::path& toolPath);
 
-// "no setup program found; looked in: A, B, C" for an error message.
-std::string KesDescribeStubSearch(const KesStubSearch& search);
+// The running program's own path; empty when the system does not tell.
+std::filesystem::path KesOwnProgram();
+
+// "no setup program (kessetup) found; looked for: A, B, C" for a failed search.
+std::string KesDescribeFailedStubSearch(const KesStubSearch& search);

@@ -1,29 +1,21 @@
 #include "KesInfoExtract.h"
 
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "KesInfoArchive.h"
 #include "KesInfoDescription.h"
 #include "KesMachine.h"
+#include "KesZipEntryPath.h"
 
-std::filesystem::path KesInfoSafeName(const std::string& stored) {
-    std::string name = stored;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
+std::filesystem::path KesInfoSafeName(const KesInfoEntry& entry) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(entry.name.c_str(), entry.flags, false, false, path))
         return {};
     std::filesystem::path relative;
-    std::istringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty() || part == "." || part == "..")
-            return {};
-        relative /= kes::machine::Utf8FromAnsi(part);
-    }
-    return relative;
+    for (const std::string& folder : path.folders)
+        relative /= kes::machine::Utf8FromAnsi(folder);
+    return relative / kes::machine::Utf8FromAnsi(path.file);
 }
 
 namespace {
@@ -36,25 +28,32 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& pa
 
 }  // namespace
 
-std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesInfoDescription& description,
-                                        const std::filesystem::path& folder, bool force,
-                                        KesToolProgress& progress, std::FILE* out) {
-    std::vector<std::string> faults;
-    std::filesystem::create_directories(folder);
+KesInfoExtraction KesInfoExtract(KesInfoArchive& archive, const KesSetupDescription& description,
+                                 const std::filesystem::path& folder, bool force,
+                                 KesToolProgress& progress, std::FILE* out) {
+    KesInfoExtraction extraction;
+    std::vector<std::string>& faults = extraction.faults;
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        faults.push_back("cannot make " + folder.string() + ": " + made.message());
+        extraction.writeFailed = true;
+        return extraction;
+    }
     std::set<const KesInfoEntry*> done;
-    for (const KesInfoFile& file : description.files) {
-        const std::string shown = kes::machine::Utf8FromAnsi(file.name);
-        const KesInfoEntry* entry = archive.Find(file.name);
+    for (const KesSetupFile& file : description.files) {
+        const std::string name(file.strName, file.strName.GetLength());
+        const std::string shown = kes::machine::Utf8FromAnsi(name);
+        const KesInfoEntry* entry = archive.Find(name);
         if (!entry) {
             faults.push_back(shown + ": not in the archive");
             continue;
         }
         if (!done.insert(entry).second)
             continue;
-        const std::filesystem::path relative = KesInfoSafeName(entry->name);
+        const std::filesystem::path relative = KesInfoSafeName(*entry);
         if (relative.empty()) {
-            faults.push_back(shown + ": refused, the name leaves the target folder");
+            faults.push_back(shown + ": refused, not a name the setup would write");
             continue;
         }
         try {
@@ -64,16 +63,22 @@ std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
                               std::filesystem::file_type::not_found)
                 throw std::runtime_error(relative.string() +
                                          ": exists already (give --force to replace it)");
-            std::filesystem::create_directories(target.parent_path());
+            std::filesystem::create_directories(target.parent_path(), error);
+            if (error)
+                throw KesInfoWriteError("cannot make " + target.parent_path().string() + ": " +
+                                        error.message());
             // A link among the folders must not lead the file elsewhere.
             if (!Inside(folder, target.parent_path()))
                 throw std::runtime_error(shown + ": refused, its folder leads outside the target");
             archive.Extract(*entry, target, progress);
-            std::fprintf(out, "extracted %s (%llu bytes)\n", relative.string().c_str(),
+            std::fprintf(out, "extracted %s (%llu bytes)\n", relative.c_str(),
                          static_cast<unsigned long long>(entry->size));
+        } catch (const KesInfoWriteError& error) {
+            faults.push_back(error.what());
+            extraction.writeFailed = true;
         } catch (const std::exception& error) {
             faults.push_back(error.what());
         }
     }
-    return faults;
+    return extraction;
 }

@@ -9,15 +9,20 @@
 
 class KesInfoArchive;
 class KesToolProgress;
-struct KesInfoDescription;
+struct KesInfoEntry;
+struct KesSetupDescription;
 
-// The stored name as a path below the target, or empty when it is absolute,
-// carries a drive letter or climbs out with "..".
-std::filesystem::path KesInfoSafeName(const std::string& stored);
+// The entry's name as a path below the target, by the rules the setup
+// extracts by; empty when they refuse it.
+std::filesystem::path KesInfoSafeName(const KesInfoEntry& entry);
 
-// One fault per file that could not be written; each file is written whole
-// or not at all, and one that exists already only with force.
-std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesInfoDescription& description,
-                                        const std::filesystem::path& folder, bool force,
-                                        KesToolProgress& progress, std::FILE* out);
+struct KesInfoExtraction {
+    std::vector<std::string> faults;  // one per file not written
+    bool writeFailed = false;         // a file, not the package, was at fault
+};
+
+// Each file is written whole or not at all, and one that exists already only
+// with force.
+KesInfoExtraction KesInfoExtract(KesInfoArchive& archive, const KesSetupDescription& description,
+                                 const std::filesystem::path& folder, bool force,
+                                 KesToolProgress& progress, std::FILE* out);

@@ -1,6 +1,8 @@
 // kesinfo: shows what an install package holds, checks it (--test) or writes
 // its product's files into a folder (--extract).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,8 @@
 #include "KesInfoDescription.h"
 #include "KesInfoDisks.h"
 #include "KesInfoExtract.h"
+#include "KesInfoJoinedData.h"
+#include "KesMachine.h"
 #include "KesInfoPackage.h"
 #include "KesToolProgress.h"
 #include "KesInfoReport.h"
@@ -87,8 +91,104 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
     return Parsed::Run;
 }
 
+constexpr int kExitOutput = 3;
+
 void Append(std::vector<std::string>& faults, const std::vector<std::string>& more) {
     faults.insert(faults.end(), more.begin(), more.end());
+}
+
+bool HasEntry(KesCompiledFile& container, uint32_t index) {
+    return container.GetEntryCount() > index && container.GetEntryOffset(index) != KesEmptySlot;
+}
+
+// A plain container without a description: one disk's share of an archive,
+// checked as the setup copies it.
+void InspectFurtherDisk(const Options& options, KesCompiledFile& container, bool full,
+                        KesToolProgress& progress, std::vector<std::string>& faults) {
+    try {
+        const uint64_t size = KesInfoDataSize(container);
+        if (full)
+            std::printf("further disk: %llu bytes of the archive; inspect the first disk for "
+                        "the whole package\n",
+                        static_cast<unsigned long long>(size));
+    } catch (const std::runtime_error& error) {
+        faults.push_back(std::string("not a further disk either: ") + error.what());
+        return;
+    }
+    if (options.test)
+        if (const std::string fault = KesInfoReadDataEntry(container, "the disk", progress);
+            !fault.empty())
+            faults.push_back(fault);
+    if (options.names || !options.extract.empty())
+        faults.push_back("a further disk holds no description: give the first disk");
+}
+
+// Every entry the description names, by the name rules the setup writes by.
+void CheckNames(const KesInfoArchive& archive, const KesSetupDescription& description,
+                std::vector<std::string>& faults) {
+    for (const KesSetupFile& file : description.files) {
+        const std::string name(file.strName, file.strName.GetLength());
+        const KesInfoEntry* entry = archive.Find(name);
+        if (!entry)
+            faults.push_back(kes::machine::Utf8FromAnsi(name) + ": not in the archive");
+        else if (KesInfoSafeName(*entry).empty())
+            faults.push_back(KesInfoShownName(*entry) +
+                             ": the setup refuses to write an entry of this name");
+    }
+}
+
+void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full,
+                      KesToolProgress& progress, std::vector<std::string>& faults, int& status) {
+    KesCompiledFile& container = package.Container();
+    if (!package.IsAppended())
+        faults.push_back("no trailer: the setup cannot open it as a package (\"File ... is not "
+                         "a valid install file.\")");
+    std::optional<KesSetupDescription> description;
+    try {
+        description = KesInfoReadDescription(container);
+        if (full)
+            KesInfoPrintDescription(stdout, *description);
+    } catch (const std::runtime_error& error) {
+        faults.push_back(error.what());
+        return;
+    }
+    if (description->files.empty())
+        faults.push_back("the description names no files: the setup would install nothing");
+    const int32_t diskCount = description->info.iDiskCount;
+    KesInfoDisks disks = KesInfoFindDisks(container, options.package, diskCount);
+    if (full)
+        KesInfoPrintDisks(stdout, disks);
+    Append(faults, disks.faults);
+    if (!disks.faults.empty())
+        return;  // the archive is whole only with every disk
+    if (options.test) {
+        // Each disk's data entry read through, as the setup copies it.
+        for (const KesInfoPart& part : disks.parts) {
+            KesInfoPackage disk(part.path, part.number > 1);
+            if (const std::string fault = KesInfoReadDataEntry(
+                    disk.Container(), "disk " + std::to_string(part.number), progress);
+                !fault.empty())
+                faults.push_back(fault);
+        }
+        if (!faults.empty())
+            return;
+    }
+    KesInfoJoinedData data(disks.parts);
+    KesInfoArchive archive(data);
+    if (full)
+        KesInfoPrintArchive(stdout, archive, data.Size());
+    else
+        KesInfoPrintNames(stdout, archive);
+    CheckNames(archive, *description, faults);
+    if (options.test)
+        Append(faults, archive.Test(progress));
+    if (!options.extract.empty() && faults.empty()) {
+        const KesInfoExtraction extraction = KesInfoExtract(archive, *description, options.extract,
+                                                            options.force, progress, stdout);
+        Append(faults, extraction.faults);
+        if (extraction.writeFailed)
+            status = kExitOutput;
+    }
 }
 
 int Inspect(const Options& options) {
@@ -101,50 +201,27 @@ int Inspect(const Options& options) {
         std::printf("package: %s\n", options.package.c_str());
         KesInfoPrintContainer(stdout, package);
     }
+    int status = 0;
     KesCompiledFile& container = package.Container();
-    const bool hasDescription =
-        container.GetEntryCount() > 1 && container.GetEntryOffset(1) != KesEmptySlot;
-    if (!hasDescription && !package.IsAppended() && container.GetHeaderValue() > 1) {
-        std::printf("further disk %u: inspect the first disk for the whole package\n",
-                    container.GetHeaderValue());
-        return 0;
-    }
-    std::optional<KesInfoDescription> description;
     try {
-        description = KesInfoReadDescription(container);
-        if (full)
-            KesInfoPrintDescription(stdout, *description);
+        if (!package.IsAppended() && !HasEntry(container, KesDescriptionEntry))
+            InspectFurtherDisk(options, container, full, progress, faults);
+        else
+            InspectFirstDisk(options, package, full, progress, faults, status);
     } catch (const std::runtime_error& error) {
         faults.push_back(error.what());
     }
-    if (description) {
-        KesInfoData data =
-            KesInfoJoinDisks(container, options.package, description->diskCount, progress);
-        if (full)
-            KesInfoPrintDisks(stdout, data);
-        Append(faults, data.faults);
-        try {
-            KesInfoArchive archive(data.archive);
-            if (full)
-                KesInfoPrintArchive(stdout, archive, data.archive.size());
-            else
-                KesInfoPrintNames(stdout, archive);
-            for (const KesInfoFile& file : description->files)
-                if (!archive.Find(file.name))
-                    faults.push_back(file.name + ": not in the archive");
-            if (options.test)
-                Append(faults, archive.Test(progress));
-            if (!options.extract.empty() && faults.empty())
-                Append(faults, KesInfoExtract(archive, *description, options.extract,
-                                              options.force, progress, stdout));
-        } catch (const std::runtime_error& error) {
-            faults.push_back(error.what());
-        }
-    }
+    progress.Clear();
     for (const std::string& fault : faults)
         std::fprintf(full ? stdout : stderr, "fault: %s\n", fault.c_str());
     if (options.test)
         std::printf("test: %s\n", faults.empty() ? "sound" : "FAILED");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kesinfo: cannot write the output: %s\n", std::strerror(errno));
+        return kExitOutput;
+    }
+    if (status != 0)
+        return status;
     return faults.empty() ? 0 : kExitFaults;
 }
 
@@ -169,6 +246,11 @@ int main(int argc, char** argv) {
     }
     try {
         return Inspect(options);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kesinfo: %s: %s\n", error.path1().c_str(),
+                     error.code().message().c_str());
+        return kExitUsage;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "kesinfo: %s\n", error.what());

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "KesContainerImage.h"
 #include "KesFileException.h"
 #include "KesMachine.h"
 #include "KesPackageFormat.h"
@@ -14,6 +13,10 @@ constexpr int kMaxChildren = 1000;
 
 std::string Shown(const std::string& ansi) {
     return kes::machine::Utf8FromAnsi(ansi);
+}
+
+std::string Shown(const KesString& ansi) {
+    return Shown(std::string(ansi, ansi.GetLength()));
 }
 
 std::string DataText(KesCompiledFile& container) {
@@ -68,9 +71,8 @@ void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package) {
         if (container.GetEntryOffset(index) == KesEmptySlot)
             continue;
         std::fprintf(out, "  entry %u: ", index);
-        const KesBytes key = KesIndexKey(index);
         try {
-            container.OpenEntry(key.data(), 4, false, false, true);
+            KesOpenPackageEntry(container, index);
         } catch (const KesFileFolderNotFoundException&) {
             std::fprintf(out, "unreadable (offset or key wrong)\n");
             continue;
@@ -85,31 +87,38 @@ void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package) {
     }
 }
 
-void KesInfoPrintDescription(std::FILE* out, const KesInfoDescription& description) {
+void KesInfoPrintDescription(std::FILE* out, const KesSetupDescription& description) {
+    const KesSetupInfo& info = description.info;
     std::fprintf(out, "description:\n");
-    std::fprintf(out, "  disks: %d\n", description.diskCount);
-    std::fprintf(out, "  product: %s\n", Shown(description.productName).c_str());
-    std::fprintf(out, "  destination: %s\n", Shown(description.destination).c_str());
-    std::fprintf(out, "  reserved: %d, %d, \"%s\"\n", description.reserved1, description.reserved2,
-                 Shown(description.reserved).c_str());
-    std::fprintf(out, "  files: %u\n", description.fileCount);
-    for (const KesInfoFile& file : description.files)
-        std::fprintf(out, "    %-8s %-12s %s\n", KesInfoDestinationName(file.destination).c_str(),
-                     KesInfoRoleName(file.role).c_str(), Shown(file.name).c_str());
+    std::fprintf(out, "  disks: %d\n", info.iDiskCount);
+    std::fprintf(out, "  product: %s\n", Shown(info.strProductName).c_str());
+    std::fprintf(out, "  destination: %s\n", Shown(info.strDestination).c_str());
+    std::fprintf(out, "  reserved: %d, %d, \"%s\"\n", info.iReserved1, info.iReserved2,
+                 Shown(info.strReserved).c_str());
+    std::fprintf(out, "  files: %u\n", info.iFileCount);
+    for (const KesSetupFile& file : description.files)
+        std::fprintf(out, "    %-8s %-12s %s\n",
+                     KesDestinationName(static_cast<uint32_t>(file.iDestination)).c_str(),
+                     KesRoleName(static_cast<uint32_t>(file.iRole)).c_str(),
+                     Shown(file.strName).c_str());
     const std::string main = description.MainFile();
     std::fprintf(out, "  main file: %s\n", main.empty() ? "(none)" : Shown(main).c_str());
     std::fprintf(out, "  kind: %s\n", description.IsAnimation() ? "animation" : "screensaver");
 }
 
-void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data) {
+void KesInfoPrintDisks(std::FILE* out, const KesInfoDisks& disks) {
     std::fprintf(out, "disks:\n");
-    for (const KesInfoDisk& disk : data.disks)
-        std::fprintf(out, "  disk %u: %u bytes of data in %s\n", disk.number, disk.dataSize,
-                     disk.path.filename().string().c_str());
+    for (const KesInfoPart& part : disks.parts)
+        std::fprintf(out, "  disk %u: %llu bytes of data in %s\n", part.number,
+                     static_cast<unsigned long long>(part.size),
+                     part.path.filename().string().c_str());
 }
 
-void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes) {
-    std::fprintf(out, "archive: %zu bytes, %zu entries\n", bytes, archive.Entries().size());
+void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, uint64_t bytes) {
+    std::fprintf(out, "archive: %llu bytes, %zu entries\n", static_cast<unsigned long long>(bytes),
+                 archive.Entries().size());
+    std::fprintf(out, "  %-8s %10s %10s  %-8s  %-19s  %s\n", "method", "size", "packed", "crc-32",
+                 "date", "name");
     for (const KesInfoEntry& entry : archive.Entries()) {
         const char* method = entry.method == 0   ? "stored"
                              : entry.method == 8 ? "deflated"
@@ -118,11 +127,11 @@ void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t b
                      method, static_cast<unsigned long long>(entry.size),
                      static_cast<unsigned long long>(entry.compressedSize), entry.crc, entry.year,
                      entry.month, entry.day, entry.hour, entry.minute, entry.second,
-                     Shown(entry.name).c_str(), entry.encrypted ? " (encrypted)" : "");
+                     KesInfoShownName(entry).c_str(), entry.encrypted ? " (encrypted)" : "");
     }
 }
 
 void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive) {
     for (const KesInfoEntry& entry : archive.Entries())
-        std::fprintf(out, "%s\n", Shown(entry.name).c_str());
+        std::fprintf(out, "%s\n", KesInfoShownName(entry).c_str());
 }

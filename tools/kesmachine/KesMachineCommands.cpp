@@ -6,16 +6,11 @@
 
 #include "KesAnsiText.h"
 #include "KesMachine.h"
+#include "KesMachineKeys.h"
 #include "KesRegExport.h"
 #include "KesWindows.h"
 
 namespace {
-
-// An argument that is not UTF-8 is taken to be Windows-1252 already, as the
-// process entry takes the command line.
-std::string AnsiArgument(const std::string& argument) {
-    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument) : argument;
-}
 
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 
@@ -24,52 +19,11 @@ int Failure(const std::string& message) {
     return kExitFailed;
 }
 
-// Closes a key on every way out.
-struct Key {
-    Key() = default;
-    ~Key() {
-        if (handle != nullptr)
-            RegCloseKey(handle);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY handle = nullptr;
-};
-
-// A text value without its terminator; empty when it cannot be read.
-std::string ReadText(HKEY key, const char* name) {
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return {};
-    std::string text(size, '\0');
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                         &size) != ERROR_SUCCESS)
-        return {};
-    text.resize(size);
-    return text.substr(0, text.find('\0'));
-}
-
-// A registry result as a reader-friendly phrase.
-std::string DescribeRegistryError(LONG result) {
-    switch (result) {
-    case ERROR_FILE_NOT_FOUND:
-        return "no such key";
-    case ERROR_BAD_PATHNAME:
-        return "malformed key path";
-    case ERROR_REGISTRY_CORRUPT:
-        return "the registry store is damaged";
-    case ERROR_LOCK_VIOLATION:
-        return "the registry store stayed locked by another process";
-    case ERROR_ACCESS_DENIED:
-        return "access denied";
-    default:
-        return "registry error " + std::to_string(result);
-    }
-}
-
 }  // namespace
+
+std::string AnsiArgument(const std::string& argument) {
+    return kes::kernel32::IsValidUtf8(argument) ? kes::machine::AnsiFromUtf8(argument) : argument;
+}
 
 int PrintHostPath(const std::string& windowsPath) {
     const auto host = kes::machine::ToHost(AnsiArgument(windowsPath));
@@ -90,17 +44,17 @@ int ExportKey(const std::string& key) {
                        " (start it with HKEY_LOCAL_MACHINE, HKLM, HKEY_CURRENT_USER or HKCU)");
     std::string text;
     if (const LONG result = kes::registry::ExportRegedit4(path, text); result != ERROR_SUCCESS)
-        return Failure(DescribeRegistryError(result) + ": " + key);
+        return Failure(KesDescribeRegistryError(result) + ": " + key);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kExitDone;
 }
 
 int ListProducts() {
-    Key uninstall;
+    KesOpenKey uninstall;
     const LONG opened =
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &uninstall.handle);
     if (opened != ERROR_SUCCESS)
-        return Failure(DescribeRegistryError(opened) + ": HKEY_LOCAL_MACHINE\\" + kUninstallKey);
+        return Failure(KesDescribeRegistryError(opened) + ": HKEY_LOCAL_MACHINE\\" + kUninstallKey);
     for (DWORD index = 0;; ++index) {
         char name[256];
         DWORD size = sizeof name;
@@ -109,12 +63,12 @@ int ListProducts() {
         if (listed == ERROR_NO_MORE_ITEMS)
             return kExitDone;
         if (listed != ERROR_SUCCESS)
-            return Failure(DescribeRegistryError(listed) + ": HKEY_LOCAL_MACHINE\\" +
+            return Failure(KesDescribeRegistryError(listed) + ": HKEY_LOCAL_MACHINE\\" +
                            kUninstallKey);
-        Key product;
+        KesOpenKey product;
         std::string displayName;
         if (RegOpenKeyExA(uninstall.handle, name, 0, KEY_READ, &product.handle) == ERROR_SUCCESS)
-            displayName = ReadText(product.handle, "DisplayName");
+            KesReadTextValue(product.handle, "DisplayName", displayName);
         std::printf("%s\t%s\n", kes::machine::Utf8FromAnsi(std::string(name, size)).c_str(),
                     kes::machine::Utf8FromAnsi(displayName).c_str());
     }

@@ -1,6 +1,6 @@
 // The commands of the machine inspector. Each returns the process's exit
-// status: 0 done, 1 the machine has no such path or key or its registry
-// cannot be read, 2 bad usage.
+// status: 0 done, 1 the machine has no such path, key or product or its
+// registry cannot be read, 2 bad usage, 3 the user said no.
 #pragma once
 
 #include <string>
@@ -8,6 +8,11 @@
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 3;
+
+// An argument that is not UTF-8 is taken to be Windows-1252 already, as the
+// process entry takes the command line.
+std::string AnsiArgument(const std::string& argument);
 
 // Arguments arrive in UTF-8 from the terminal and are taken to Windows-1252
 // before they reach the machine.

@@ -6,16 +6,17 @@
 
 #include "KesMachine.h"
 #include "KesMachineCommands.h"
+#include "KesMachineUninstall.h"
 #include "KesToolVersion.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: kesmachine COMMAND [ARGUMENT...]\n"
+    "Usage: kesmachine [--] COMMAND [ARGUMENT...]\n"
     "       kesmachine --help | --version\n"
     "Inspects the modelled Windows machine at $KES_ROOT\n"
-    "(default ~/.local/share/kessetup/machine). It only reads: a root that\n"
-    "holds no machine is reported, never made.\n"
+    "(default ~/.local/share/kessetup/machine). A root that holds no machine is\n"
+    "reported, never made.\n"
     "\n"
     "Commands:\n"
     "  path WINPATH     print the host path of an existing file or folder,\n"
@@ -26,17 +27,48 @@ const char kUsage[] =
     "  products         list the installed products, one a line: the key name under\n"
     "                   HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall,\n"
     "                   a tab, and its DisplayName\n"
+    "  uninstall [--yes] NAME\n"
+    "                   remove the product NAME (as 'products' lists it): its files,\n"
+    "                   the folders they leave empty, its part of the shared\n"
+    "                   uninstaller and its uninstall key; on a terminal it asks\n"
+    "                   first unless --yes (-y)\n"
     "  --help           show this help\n"
     "  --version        show the version\n"
-    "  --               ends the options: what follows are the command and its\n"
-    "                   arguments\n"
+    "  --               ends the options: what follows is the command\n"
     "\n"
-    "Exit status: 0 on success, 1 when there is no machine, the path or key does\n"
-    "not exist or the registry cannot be read, 2 on bad usage.\n";
+    "Exit status: 0 on success, 1 when there is no machine, the path, key or\n"
+    "product does not exist, the registry cannot be read or an uninstall had to\n"
+    "leave something, 2 on bad usage, 3 when the user answered no.\n";
 
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kesmachine: %s\nTry 'kesmachine --help'.\n", problem.c_str());
     return kExitUsage;
+}
+
+struct UninstallRequest {
+    std::string name;
+    bool assumeYes = false;
+};
+
+int ParseUninstall(const std::vector<std::string>& args, UninstallRequest& request) {
+    bool& assumeYes = request.assumeYes;
+    std::vector<std::string> names;
+    bool options = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (options && args[i] == "--") {
+            options = false;
+        } else if (options && (args[i] == "--yes" || args[i] == "-y")) {
+            assumeYes = true;
+        } else if (options && args[i].size() > 1 && args[i][0] == '-') {
+            return UsageError("uninstall: unknown option '" + args[i] + "'");
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (names.size() != 1)
+        return UsageError("usage: kesmachine uninstall [--yes] NAME");
+    request.name = names[0];
+    return kExitDone;
 }
 
 // A machine root holds drive C:'s folder; anything else (a mistyped KES_ROOT,
@@ -56,6 +88,7 @@ int CheckMachine() {
     return kExitDone;
 }
 
+// The command's arguments are checked before the machine is looked at.
 int Run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "help") {
@@ -71,8 +104,13 @@ int Run(const std::vector<std::string>& args) {
     } else if (command == "products") {
         if (args.size() != 1)
             return UsageError("products takes no argument");
-    } else {
+    } else if (command != "uninstall") {
         return UsageError("unknown command '" + command + "'");
+    }
+    UninstallRequest request;
+    if (command == "uninstall") {
+        if (const int parsed = ParseUninstall(args, request); parsed != kExitDone)
+            return parsed;
     }
     if (const int machine = CheckMachine(); machine != kExitDone)
         return machine;
@@ -80,30 +118,35 @@ int Run(const std::vector<std::string>& args) {
         return PrintHostPath(args[1]);
     if (command == "reg")
         return ExportKey(args[2]);
-    return ListProducts();
+    if (command == "products")
+        return ListProducts();
+    return UninstallProduct(request.name, request.assumeYes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    bool operandsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (operandsOnly || argument.size() < 2 || argument[0] != '-') {
-            args.push_back(argument);
-        } else if (argument == "--") {
-            operandsOnly = true;
-        } else if (argument == "--help" || argument == "-h") {
+    // Options come before the command; what follows the command is its own.
+    int first = 1;
+    for (; first < argc; ++first) {
+        const std::string argument = argv[first];
+        if (argument.size() < 2 || argument[0] != '-')
+            break;
+        if (argument == "--") {
+            ++first;
+            break;
+        }
+        if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return kExitDone;
-        } else if (argument == "--version") {
+        }
+        if (argument == "--version") {
             KesPrintVersion("kesmachine");
             return kExitDone;
-        } else {
-            return UsageError("unknown option '" + argument + "'");
         }
+        return UsageError("unknown option '" + argument + "'");
     }
+    const std::vector<std::string> args(argv + first, argv + argc);
     if (args.empty())
         return UsageError("no command given");
     return Run(args);

@@ -21,11 +21,16 @@ constexpr size_t kBlock = 1 << 20;
 constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 
-std::filesystem::path SourcePath(const std::filesystem::path& folder, std::string name) {
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    return folder / name;
+// Where a file of the manifest is read from: its name below the folder, by the
+// rules the setup writes it by, so that no name reaches outside the folder.
+std::filesystem::path SourcePath(const std::filesystem::path& folder, const KesPackFile& file) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(file.name.c_str(), 0, false, false, path))
+        throw std::runtime_error(file.sourceName + ": not a file name the setup can install");
+    std::filesystem::path source = folder;
+    for (const std::string& part : path.folders)
+        source /= kes::machine::Utf8FromAnsi(part);
+    return source / kes::machine::Utf8FromAnsi(path.file);
 }
 
 struct FileCloser {
@@ -115,7 +120,7 @@ void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem:
     uint64_t total = 0;
     for (const KesPackFile* file : files) {
         std::error_code error;
-        const std::filesystem::path source = SourcePath(folder, file->sourceName);
+        const std::filesystem::path source = SourcePath(folder, *file);
         const uint64_t size = std::filesystem::file_size(source, error);
         if (error)
             throw std::runtime_error("cannot read " + source.string() + ": " + error.message());
@@ -128,7 +133,7 @@ void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem:
     uint64_t done = 0;
     try {
         for (const KesPackFile* file : files)
-            AddEntry(zip, *file, SourcePath(folder, file->sourceName), manifest, block, done, total,
+            AddEntry(zip, *file, SourcePath(folder, *file), manifest, block, done, total,
                      progress);
     } catch (...) {
         zipClose(zip, nullptr);

@@ -2,39 +2,33 @@
 
 #include <stdexcept>
 
-#include "KesPackageFormat.h"
+#include "KesSetupDescription.h"
 
 namespace {
 
-void PutNumber(KesBytes& out, uint32_t value) {
-    unsigned char bytes[4];
-    KesPutLe32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void PutString(KesBytes& out, const std::string& text) {
+KesString Text(const std::string& text) {
     // A zero byte would end the text early when it is read back.
     if (text.find('\0') != std::string::npos)
         throw std::runtime_error("texts of the description cannot hold a zero byte");
-    PutNumber(out, static_cast<uint32_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
+    return KesString(text.c_str());
 }
 
 }  // namespace
 
 KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount) {
-    KesBytes out;
-    PutNumber(out, diskCount);
-    PutString(out, manifest.productName);
-    PutNumber(out, static_cast<uint32_t>(manifest.reserved1));
-    PutNumber(out, static_cast<uint32_t>(manifest.reserved2));
-    PutString(out, manifest.destination);
-    PutString(out, manifest.reserved);
-    PutNumber(out, static_cast<uint32_t>(manifest.files.size()));
+    KesSetupDescription description;
+    description.info.iDiskCount = static_cast<int32_t>(diskCount);
+    description.info.strProductName = Text(manifest.productName);
+    description.info.iReserved1 = manifest.reserved1;
+    description.info.iReserved2 = manifest.reserved2;
+    description.info.strDestination = Text(manifest.destination);
+    description.info.strReserved = Text(manifest.reserved);
     for (const KesPackFile& file : manifest.files) {
-        PutString(out, file.name);
-        out.push_back(static_cast<unsigned char>(file.destination));
-        out.push_back(static_cast<unsigned char>(file.role));
+        KesSetupFile record;
+        record.strName = Text(file.name);
+        record.iDestination = static_cast<int>(file.destination);
+        record.iRole = static_cast<int>(file.role);
+        description.files.push_back(record);
     }
-    return out;
+    return description.Store();
 }

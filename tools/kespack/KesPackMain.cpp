@@ -121,9 +121,9 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
 }
 
 std::filesystem::path DefaultSetupProgram() {
-    const KesStubSearch search = KesFindStub();
+    const KesStubSearch search = KesFindSetupStub(KesOwnProgram());
     if (search.found.empty())
-        throw std::runtime_error(KesDescribeStubSearch(search) +
+        throw std::runtime_error(KesDescribeFailedStubSearch(search) +
                                  " (give --stub PROGRAM or --package-only)");
     return search.found;
 }

@@ -2,19 +2,22 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "KesPackNames.h"
 #include "KesPackText.h"
+#include "KesSetupFile.h"
 
 namespace {
 
-uint32_t ParseByteWord(const std::string& word, const std::map<std::string, uint32_t>& names,
+// A code by its name (KesDestinationByName, KesRoleByName) or as a number.
+uint32_t ParseByteWord(const std::string& word, std::optional<uint32_t> (*byName)(std::string_view),
                        const char* what) {
-    const auto found = names.find(KesPackLower(word));
-    if (found != names.end())
-        return found->second;
+    if (const std::optional<uint32_t> named = byName(KesPackLower(word)))
+        return *named;
     const uint64_t value = KesPackNumber(word, what);
     if (value > 255)
         throw std::runtime_error(std::string(what) + " must be 0 to 255: " + word);
@@ -22,10 +25,6 @@ uint32_t ParseByteWord(const std::string& word, const std::map<std::string, uint
 }
 
 KesPackFile ParseFile(const std::string& value) {
-    static const std::map<std::string, uint32_t> destinations = {
-        {"chosen", 0}, {"windows", 1}, {"system", 2}};
-    static const std::map<std::string, uint32_t> roles = {
-        {"plain", 0}, {"main", 1}, {"main-alt", 2}, {"uninstaller", 3}};
     std::istringstream words(value);
     std::string destination, role;
     words >> destination >> role;
@@ -34,8 +33,8 @@ KesPackFile ParseFile(const std::string& value) {
     if (name.empty())
         throw std::runtime_error("file needs a destination, a role and a name");
     KesPackFile file;
-    file.destination = ParseByteWord(destination, destinations, "destination");
-    file.role = ParseByteWord(role, roles, "role");
+    file.destination = ParseByteWord(destination, KesDestinationByName, "destination");
+    file.role = ParseByteWord(role, KesRoleByName, "role");
     file.sourceName = name;
     file.name = KesPackAnsi(name, "file name");
     KesPackCheckFileName(file.name, name);

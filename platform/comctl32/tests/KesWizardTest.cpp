@@ -280,7 +280,11 @@ TEST_F(KesWizard, CancelDuringTheInstallationReachesTheProgressPageAndTheSheetSt
     EXPECT_NE(transcript.find("  buttons: (Back) (Next) [Cancel]\n"), std::string::npos)
         << transcript;
     EXPECT_NE(transcript.find("  text 1020 \"Failed\"\n"), std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("  buttons: (Back) [Finish] [Cancel]\n> finish (default)\n"),
+    // Cancel pressed takes the focus; the failed page hands it to Finish.
+    EXPECT_NE(transcript.find("> cancel at 40%\n  focus: button \"Cancel\"\n"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("  buttons: (Back) [Finish] [Cancel]\n  focus: button \"Finish\"\n"
+                              "> finish (default)\n"),
               std::string::npos)
         << transcript;
 }
@@ -316,7 +320,12 @@ TEST_F(KesWizard, TheDefaultUserInstallsToTheEnd) {
     EXPECT_EQ(wizard.events.back(), (Event{3, "wizfinish"}));
     const std::string transcript = Transcript();
     EXPECT_NE(transcript.find("wizard \"Install\"\n  text 1020 \"Welcome\"\n"
-                              "  buttons: (Back) [Next] [Cancel]\n> next (default)\n"),
+                              "  buttons: (Back) [Next] [Cancel]\n  focus: button \"Next >\"\n"
+                              "> next (default)\n"),
+              std::string::npos)
+        << transcript;
+    // Nothing to press on the progress page: nothing has the focus.
+    EXPECT_NE(transcript.find("  buttons: (Back) (Next) [Cancel]\n  focus: none\n"),
               std::string::npos)
         << transcript;
     EXPECT_NE(transcript.find("  progress 1017 100%\n"), std::string::npos) << transcript;

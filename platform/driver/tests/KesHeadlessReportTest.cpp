@@ -30,7 +30,7 @@ TEST_F(KesHeadlessReport, AChangedControlIsWrittenOnlyWhileShown) {
                                         top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     const HWND other = CreateWindowExA(0, "STATIC", "other", WS_CHILD | WS_VISIBLE, 0, 20, 100, 10,
                                        top, reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    ASSERT_EQ(Look(), "dialog \"Top\"\n  text 1 \"first\"\n  text 2 \"other\"\n");
+    ASSERT_EQ(Look(), "dialog \"Top\"\n  text 1 \"first\"\n  text 2 \"other\"\n  focus: none\n");
 
     struct Step {
         const char* what;

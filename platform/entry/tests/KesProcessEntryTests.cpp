@@ -2,8 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "KesTestMachine.h"
+#include "KesWindows.h"
 
 namespace {
 
@@ -64,4 +68,38 @@ TEST(ProcessEntry, JoinsTheArgumentsIntoTheCommandLine) {
         EXPECT_EQ(run.output, "[" + std::string(c.line) + "] show=1 main=1 previous=0\n");
         EXPECT_EQ(run.exitCode, 7);  // WinMain's result
     }
+}
+
+// The entry installs the driver that KES_UI, KES_UI_SCRIPT and
+// KES_UI_TRANSCRIPT ask for before WinMain runs.
+class KesDriverChoice : public KesTestMachine {
+protected:
+    void TearDown() override {
+        for (const char* name : {"KES_UI", "KES_UI_SCRIPT", "KES_UI_TRANSCRIPT"})
+            unsetenv(name);
+        KesTestMachine::TearDown();
+    }
+};
+
+TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
+    const auto script = root / "ui.script";
+    const auto transcript = root / "ui.transcript";
+    KesWriteHostFile(script, "answer no\n");
+    setenv("KES_UI", "headless", 1);
+    setenv("KES_UI_SCRIPT", script.c_str(), 1);
+    setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
+    EXPECT_EQ(RunProbe({"/ask", "Continue?"}).output, "answer=" + std::to_string(IDNO) + "\n");
+    EXPECT_EQ(KesReadHostFile(transcript),
+              "message box \"Setup\" [question]: \"Continue?\"\n"
+              "  buttons: [Yes] [No]\n"
+              "> answer no\n");
+}
+
+TEST_F(KesDriverChoice, AMissingScriptLeavesTheDefaultUser) {
+    const auto transcript = root / "ui.transcript";
+    setenv("KES_UI", "headless", 1);
+    setenv("KES_UI_SCRIPT", (root / "missing.script").c_str(), 1);
+    setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
+    EXPECT_EQ(RunProbe({"/ask", "Continue?"}).output, "answer=" + std::to_string(IDYES) + "\n");
+    EXPECT_NE(KesReadHostFile(transcript).find("> answer yes (default)\n"), std::string::npos);
 }

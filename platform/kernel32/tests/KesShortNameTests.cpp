@@ -57,7 +57,9 @@ TEST_F(ShortNames, DerivedLikeWindowsForLongNames) {
 
 TEST_F(ShortNames, NumbersAreUniqueWithinTheFolder) {
     ASSERT_TRUE(CreateDirectoryA("C:\\Program Files\\Kes Screen Savers", nullptr));
-    Create("C:\\PROGRA~1");  // an 8.3 entry that a derived name must avoid
+    // An 8.3 entry that a derived name must avoid; made on the host, as through
+    // the machine the name is the alias of Program Files.
+    KesWriteHostFile(Host("C:\\") / "PROGRA~1", "");
     Create("C:\\Program Files\\Kes Screen Savers\\Nightfall Long.scr");
     Create("C:\\Program Files\\Kes Screen Savers\\Nightfall Later.scr");
     Create("C:\\Program Files\\Kes Screen Savers\\NIGHTF~3.SCR");
@@ -103,4 +105,27 @@ TEST_F(ShortNames, KeepsThePathsFormAndNeedsAnExistingFile) {
     EXPECT_EQ(GetShortPathNameA("C:\\Long Folder\\file.txt", small, sizeof small),
               strlen("C:\\LONGFO~1\\file.txt") + 1);
     EXPECT_EQ(small[0], '#');  // a short buffer is left alone
+}
+
+// What GetShortPathNameA gives, the other calls take: the uninstall values
+// name installed files by their short paths.
+TEST_F(ShortNames, ShortPathsReachTheLongEntries) {
+    ASSERT_TRUE(CreateDirectoryA("C:\\Program Files\\Sample Show", nullptr));
+    Create("C:\\Program Files\\Sample Show\\Sample Show.exe");
+    Create("C:\\Program Files\\Sample Show\\Sample Shows.exe");
+    const std::string second = ShortPath("C:\\Program Files\\Sample Show\\Sample Shows.exe");
+    ASSERT_EQ(second, "C:\\PROGRA~1\\SAMPLE~1\\SAMPLE~2.EXE");
+
+    const DWORD attributes = GetFileAttributesA("c:\\progra~1\\sample~1");
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "letter case aside, as any name";
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(DeleteFileA(second.c_str()));
+    EXPECT_EQ(GetFileAttributesA("C:\\Program Files\\Sample Show\\Sample Shows.exe"),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA("C:\\Program Files\\Sample Show\\Sample Show.exe"),
+              INVALID_FILE_ATTRIBUTES);
+    // A name that only looks like an alias, and an alias nobody has, stay missing.
+    EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~1\\SAMPLE~1\\SAMPLE~9.EXE"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~1\\SAMPLE~1\\~"), INVALID_FILE_ATTRIBUTES);
 }

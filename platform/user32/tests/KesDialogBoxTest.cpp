@@ -94,6 +94,13 @@ TEST_F(KesDialogBox, CancelCloseAndTheDefaultUserAllEndWithIdCancel) {
     EXPECT_NE(Transcript().find("> cancel (default)\n"), std::string::npos) << Transcript();
 }
 
+TEST_F(KesDialogBox, WithNoDriverInstalledNobodyActsAndTheDialogIsAbandoned) {
+    KesSetDisplayDriver(nullptr);
+    DialogRecord record;
+    EXPECT_EQ(Run(record), IDCANCEL);
+    EXPECT_TRUE(record.commands.empty());
+}
+
 TEST_F(KesDialogBox, OtherButtonsReachTheDialogAsCommands) {
     UseScript("click 1011\nok\n");
     DialogRecord record;

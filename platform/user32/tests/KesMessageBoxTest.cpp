@@ -40,6 +40,22 @@ TEST_F(KesMessageBox, WithoutAScriptTheDefaultButtonIsTaken) {
     }
 }
 
+TEST_F(KesMessageBox, WithNoDriverInstalledNobodyAgreesToAnything) {
+    KesSetDisplayDriver(nullptr);
+    const struct {
+        UINT type;
+        int answer;
+    } cases[] = {
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_OK, IDOK},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", c.type), c.answer) << c.type;
+}
+
 TEST_F(KesMessageBox, AnAnswerTheBoxDoesNotOfferWaitsForABoxThatDoes) {
     UseScript("answer no\n");
     EXPECT_EQ(MessageBoxA(nullptr, "Done", "Setup", MB_OK), IDOK);

@@ -4,21 +4,11 @@
 // posting and sending messages, as a user's clicks and keys would.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "KesImage.h"
 #include "KesUser32.h"
-
-// A picture to show in a window: 0xAARRGGBB pixels, rows top-down. Drawn
-// pixels are opaque (alpha 0xFF); alpha 0 leaves what is below, as where a
-// compressed bitmap skips pixels.
-struct KesImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
 
 // What the folder browser returns: a Windows path, or an empty path for a
 // folder that has none (such as "My Computer"), and the name shown for it.
@@ -27,7 +17,8 @@ struct KesFolderChoice {
     std::string displayName;
 };
 
-enum class KesWindowChange { Text, Visibility, Enabled, Placement, State, Font };
+// What changed of a window; Focus: it got or lost the keyboard focus.
+enum class KesWindowChange { Text, Visibility, Enabled, Placement, State, Font, Focus };
 
 class KesDisplayDriver {
 public:
@@ -57,9 +48,9 @@ public:
     virtual POINT DialogBaseUnits(const std::string& faceName, int pointSize) const = 0;
 };
 
-// The driver in use. The first call chooses it from the environment: KES_UI
-// names it ("fltk", the default when a display can be opened, or "headless"), KES_UI_SCRIPT and
-// KES_UI_TRANSCRIPT configure the headless driver (README.md).
+// The driver in use: the one installed last, or while none is, one without a
+// user (windows live in the model only, and nobody answers or acts).
 KesDisplayDriver& KesCurrentDisplayDriver();
-// Replaces the driver (tests); null returns to the environment's choice.
+// Installs the driver; the process entry installs the one the environment
+// chooses before the program starts. Null leaves none installed.
 void KesSetDisplayDriver(std::unique_ptr<KesDisplayDriver> driver);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "KesFolderImage.h"
 #include "KesString.h"
 
 class KesFolderFile;
@@ -12,6 +13,8 @@ public:
     // Reads the seven fields in stored order; the file library's exceptions
     // pass through.
     void Load(KesFolderFile& folder);
+    // Appends the seven fields as Load reads them.
+    void Store(KesBytes& out) const;
 
     int32_t iDiskCount = 0;
     KesString strProductName;

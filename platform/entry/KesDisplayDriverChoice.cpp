@@ -1,5 +1,7 @@
 // Which display driver runs: KES_UI, with the headless driver's settings from
 // KES_UI_SCRIPT and KES_UI_TRANSCRIPT.
+#include "KesDisplayDriverChoice.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -9,11 +11,6 @@
 #include "KesHeadlessDriver.h"
 
 namespace {
-
-std::unique_ptr<KesDisplayDriver>& Slot() {
-    static std::unique_ptr<KesDisplayDriver> driver;
-    return driver;
-}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -43,8 +40,9 @@ std::unique_ptr<KesDisplayDriver> MakeHeadless() {
     return std::make_unique<KesHeadlessDriver>(script, transcript);
 }
 
-// A real window when there is a display, unless KES_UI says otherwise.
-std::unique_ptr<KesDisplayDriver> MakeFromEnvironment() {
+}  // namespace
+
+std::unique_ptr<KesDisplayDriver> KesChooseDisplayDriver() {
     const std::string name = Environment("KES_UI");
     if (name == "fltk" || name.empty()) {
         if (auto driver = KesFltkDriver::Open())
@@ -55,17 +53,4 @@ std::unique_ptr<KesDisplayDriver> MakeFromEnvironment() {
         std::cerr << "kessetup: KES_UI=" << name << " names no display driver; using headless\n";
     }
     return MakeHeadless();
-}
-
-}  // namespace
-
-KesDisplayDriver& KesCurrentDisplayDriver() {
-    auto& driver = Slot();
-    if (!driver)
-        driver = MakeFromEnvironment();
-    return *driver;
-}
-
-void KesSetDisplayDriver(std::unique_ptr<KesDisplayDriver> driver) {
-    Slot() = std::move(driver);
 }

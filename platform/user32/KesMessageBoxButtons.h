@@ -11,5 +11,7 @@ std::vector<int> KesMessageBoxButtons(UINT type);
 // The answer of the default button (MB_DEFBUTTON1 to 3), the first one when
 // the box has fewer buttons.
 int KesMessageBoxDefault(UINT type);
+// The answer of a user who wants out: Cancel, else No, else the default.
+int KesMessageBoxWithdrawal(UINT type);
 // "OK", "Cancel", "Yes", ...
 const char* KesMessageBoxButtonName(int answer);

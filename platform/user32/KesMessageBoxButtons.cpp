@@ -1,5 +1,7 @@
 #include "KesMessageBoxButtons.h"
 
+#include <algorithm>
+
 std::vector<int> KesMessageBoxButtons(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_OK:
@@ -25,6 +27,14 @@ int KesMessageBoxDefault(UINT type) {
         return 0;
     const size_t index = (type & MB_DEFMASK) >> 8;
     return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+int KesMessageBoxWithdrawal(UINT type) {
+    const std::vector<int> buttons = KesMessageBoxButtons(type);
+    for (int answer : {IDCANCEL, IDNO})
+        if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end())
+            return answer;
+    return KesMessageBoxDefault(type);
 }
 
 const char* KesMessageBoxButtonName(int answer) {

@@ -1,0 +1,24 @@
+// Small registry helpers of the machine inspector's uninstall.
+#pragma once
+
+#include <string>
+
+#include "KesWindows.h"
+
+// A key closed on every way out.
+class KesOpenKey {
+public:
+    KesOpenKey() = default;
+    ~KesOpenKey();
+    KesOpenKey(const KesOpenKey&) = delete;
+    KesOpenKey& operator=(const KesOpenKey&) = delete;
+
+    HKEY handle = nullptr;
+};
+
+// A text value without its terminator; false when there is no text value of
+// that name.
+bool KesReadTextValue(HKEY key, const char* name, std::string& text);
+
+// A registry result as a reader-friendly phrase.
+std::string KesDescribeRegistryError(LONG result);
