@@ -1,7 +1,11 @@
 #include "KesZipCatalog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "KesZipEntryPath.h"
 #include "KesZipFileStream.h"
 
 namespace {
@@ -9,6 +13,8 @@ namespace {
 constexpr size_t kTextBuffer = 0x10000;  // names and comments have 16-bit lengths
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kLocalHeaderSize = 30;
+constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
 
@@ -80,6 +86,37 @@ int8_t Flag(uint32_t attributes, uint32_t bit) {
     return (attributes & bit) ? -1 : 0;
 }
 
+// Where an entry's local header begins and its data ends.
+struct LocalRange {
+    uint64_t begin;
+    uint64_t end;
+};
+
+// The range from the local header, or, when that cannot be read, from what
+// the directory says of it (a lower bound: the local extra field is not known).
+LocalRange RangeOf(KesZipFileStream& stream, const KesZipEntry& entry, uint64_t nameLength) {
+    uint8_t header[kLocalHeaderSize];
+    uint64_t variable = nameLength;
+    if (stream.ReadAt(static_cast<uint64_t>(entry.position), header, sizeof header) &&
+        U32(header) == kLocalSignature)
+        variable = uint64_t{U16(header + 26)} + U16(header + 28);
+    const auto begin = static_cast<uint64_t>(entry.position);
+    return {begin,
+            begin + kLocalHeaderSize + variable + static_cast<uint64_t>(entry.compressedSize)};
+}
+
+// Two directory records whose entries share bytes would let a small archive
+// write without end (one local entry listed a thousand times), or read one
+// entry's header as another's data.
+bool Overlap(std::vector<LocalRange>& ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const LocalRange& a, const LocalRange& b) { return a.begin < b.begin; });
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].begin < ranges[i - 1].end)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFileStream& stream,
@@ -90,6 +127,7 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
     auto comment = std::make_unique_for_overwrite<char[]>(kTextBuffer);
     auto extra = std::make_unique_for_overwrite<uint8_t[]>(kTextBuffer);
 
+    std::vector<LocalRange> ranges;
     if (identity.entryCount > 0) {
         int rc = unzGoToFirstFile(zip);
         for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
@@ -124,13 +162,22 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
                               : 0;
 
             const auto position = static_cast<int32_t>(catalog->entries.size());
-            catalog->index.try_emplace(std::string_view(entry.name), position);
+            // Found by its Windows-1252 name; a UTF-8 name without one is
+            // found by no name.
+            std::string ansiName;
+            if (KesZipAnsiName(entry.name, flags, ansiName)) {
+                const char* key = ansiName == entry.name
+                                      ? entry.name
+                                      : CopyText(ansiName.c_str(), catalog->texts);
+                catalog->index.try_emplace(std::string_view(key), position);
+            }
+            ranges.push_back(RangeOf(stream, entry, info.size_filename));
             catalog->entries.push_back(entry);
             catalog->places.push_back({place, static_cast<uint32_t>(info.crc), flags,
                                        static_cast<uint16_t>(info.compression_method)});
             catalog->listedMarks.push_back(entry.encrypted ? 0 : 1);
         }
-        if (rc != UNZ_END_OF_LIST_OF_FILE)
+        if (rc != UNZ_END_OF_LIST_OF_FILE || Overlap(ranges))
             return nullptr;
     }
 

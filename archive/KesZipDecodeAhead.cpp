@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KesZipCatalog.h"
+#include "KesZipEntryData.h"
 #include "KesZipEntryWriter.h"
 #include "KesZipFileStream.h"
 
@@ -137,22 +138,22 @@ bool KesZipDecodeAhead::Decode(int32_t index, Slot& slot) {
         return false;
 
     const KesZipEntry& entry = catalog->Entries()[index];
-    if (!KesZipStillListed(zip, entry, catalog->Place(index)) || unzOpenCurrentFile(zip) != UNZ_OK)
+    if (!KesZipStillListed(zip, entry, catalog->Place(index)))
+        return false;
+    KesZipEntryData data(zip);
+    if (data.Open(entry, catalog->Place(index)) != KesZipOk)
         return false;
     const auto size = static_cast<size_t>(entry.size);
     try {
         slot.data = std::make_unique_for_overwrite<uint8_t[]>(size);
     } catch (const std::bad_alloc&) {
-        unzCloseCurrentFile(zip);
         return false;
     }
-    while (slot.length < size) {
-        const int got = unzReadCurrentFile(zip, slot.data.get() + slot.length,
-                                           static_cast<unsigned>(size - slot.length));
+    // Read to the end, where the last checks are made.
+    for (;;) {
+        const int64_t got = data.Read(slot.data.get() + slot.length, size - slot.length);
         if (got <= 0)
-            break;
+            return got == 0 && data.Close() == KesZipOk && slot.length == size;
         slot.length += static_cast<size_t>(got);
     }
-    // The checksum is compared only once the whole entry was read.
-    return unzCloseCurrentFile(zip) == UNZ_OK && slot.length == size;
 }

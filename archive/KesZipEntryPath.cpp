@@ -64,31 +64,48 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// A name Windows would accept as one path component (it drops trailing dots
-// and spaces itself, so a part made only of them would vanish or turn into "..").
+// Names Windows keeps for its devices, whatever extension follows: a file of
+// such a name cannot be made, and opening it reaches the device.
+bool IsDeviceName(const std::string& part) {
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// A name Windows would accept as one path component. It drops trailing dots
+// and blanks itself, so such a name would land under another one (a part
+// made only of them would vanish or turn into "..").
 bool IsValidPart(const std::string& part) {
-    bool onlyDotsAndSpaces = true;
     for (char c : part) {
         const auto byte = static_cast<uint8_t>(c);
         if (byte < 0x20 || std::strchr("<>:\"|?*", c))
             return false;
-        if (c != '.' && c != ' ')
-            onlyDotsAndSpaces = false;
     }
-    return !onlyDotsAndSpaces;
+    return part.back() != '.' && part.back() != ' ' && !IsDeviceName(part);
 }
 
 }  // namespace
 
+bool KesZipAnsiName(const char* storedName, uint16_t flags, std::string& name) {
+    name.clear();
+    if (flags & kUtf8NameFlag)
+        return AnsiFromUtf8(storedName, name);
+    name = storedName;
+    return true;
+}
+
 bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry,
                             bool stripPaths, KesZipEntryPath& path) {
     std::string name;
-    if (flags & kUtf8NameFlag) {
-        if (!AnsiFromUtf8(storedName, name))
-            return false;
-    } else {
-        name = storedName;
-    }
+    if (!KesZipAnsiName(storedName, flags, name))
+        return false;
     if (name.empty() || IsSeparator(name[0]))
         return false;
     directoryEntry = directoryEntry || IsSeparator(name.back());

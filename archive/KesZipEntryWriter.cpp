@@ -7,6 +7,7 @@
 
 #include "KesCrt.h"
 #include "KesKernel32.h"
+#include "KesZipEntryData.h"
 #include "KesZipEntryPath.h"
 #include "KesZipMessagePump.h"
 
@@ -38,9 +39,25 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
     return KesZipOk;
 }
 
+// Ends a claim on every way out of the entry.
+class ClaimHolder {
+public:
+    ClaimHolder() = default;
+    ~ClaimHolder() {
+        if (hClaim != INVALID_HANDLE_VALUE)
+            CloseHandle(hClaim);
+    }
+    ClaimHolder(const ClaimHolder&) = delete;
+    ClaimHolder& operator=(const ClaimHolder&) = delete;
+
+    HANDLE hClaim = INVALID_HANDLE_VALUE;
+};
+
 // A new, empty file beside the target with the given attributes, opened for
-// writing; the name goes to name.
-HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name) {
+// writing and claimed for this process until claim lets go (a run cleaning up
+// leaves it alone, also once closed); the name goes to name.
+HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name,
+                           ClaimHolder& claim) {
     static unsigned counter;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         char leaf[32];
@@ -49,8 +66,14 @@ HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::str
         name = folder.empty() ? leaf : folder + '\\' + leaf;
         const HANDLE file =
             CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
+        if (file != INVALID_HANDLE_VALUE) {
+            claim.hClaim = KesClaimOpenFile(file);
+            if (claim.hClaim != INVALID_HANDLE_VALUE)
+                return file;
+            // A run cleaning up took the new file for abandoned and removes it.
+            CloseHandle(file);
+            continue;
+        }
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return INVALID_HANDLE_VALUE;
@@ -83,33 +106,27 @@ DWORD AttributesAtCreation(DWORD attributes) {
     return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Copies the open entry into file; a KesZipStatus.
-int32_t CopyData(unzFile zip, HANDLE file, const KesZipEntry& entry) {
+// Copies the open entry's data into file; a KesZipStatus.
+int32_t CopyData(KesZipEntryData& data, HANDLE file) {
     if (!block)
         block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
-    uint64_t total = 0;
     for (;;) {
-        const int got = unzReadCurrentFile(zip, block.get(), kBlockSize);
+        const int64_t got = data.Read(block.get(), kBlockSize);
         if (got < 0)
-            return got == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+            return static_cast<int32_t>(got);
         if (got == 0)
-            break;
+            return KesZipOk;
         DWORD written = 0;
         if (!WriteFile(file, block.get(), static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got))
             return KesZipErrorWrite;
-        total += static_cast<uint64_t>(got);
         KesZipLetMessagesThrough();
     }
-    // The library stops at the declared size but not when the data ends early.
-    if (total != static_cast<uint64_t>(entry.size))
-        return KesZipErrorSize;
-    return KesZipOk;
 }
 
 // Fills file with the entry's data: decoded ahead, or read from the archive
-// at the open entry, which is closed here (its CRC-32 compared); a KesZipStatus.
-int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZipDecoded& decoded) {
+// at the open entry, which is closed here; a KesZipStatus.
+int32_t FillFile(KesZipEntryData& data, HANDLE file, const KesZipDecoded& decoded) {
     if (decoded) {
         DWORD written = 0;
         const auto length = static_cast<DWORD>(decoded->size());
@@ -118,41 +135,33 @@ int32_t FillFile(unzFile zip, HANDLE file, const KesZipEntry& entry, const KesZi
         KesZipLetMessagesThrough();
         return complete ? KesZipOk : KesZipErrorWrite;
     }
-    int32_t status = CopyData(zip, file, entry);
-    const int closed = unzCloseCurrentFile(zip);
-    if (status == KesZipOk && closed == UNZ_CRCERROR)
-        status = KesZipErrorCrc;
-    if (status == KesZipOk && closed != UNZ_OK)
-        status = KesZipErrorData;
-    return status;
+    const int32_t status = CopyData(data, file);
+    const int32_t closed = data.Close();
+    return status != KesZipOk ? status : closed;
 }
 
 // The entry's data comes from decoded when it was decoded ahead, else from
 // the archive, opened here at the entry.
 int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
                        const KesZipEntryPath& path, const KesZipDecoded& decoded) {
-    // The library would hand out the packed bytes of other methods unchecked.
-    if (place.method != 0 && place.method != Z_DEFLATED)
-        return KesZipErrorData;
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
+    KesZipEntryData data(zip);
     if (!decoded) {
-        const int opened = unzOpenCurrentFile(zip);
-        if (opened != UNZ_OK)
-            return opened == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
+        if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
+            return opened;
     }
     const DWORD attributes = AttributesOf(entry);
     std::string temporary;
-    const HANDLE file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (!decoded)
-            unzCloseCurrentFile(zip);
+    ClaimHolder claim;
+    const HANDLE file =
+        CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
+    if (file == INVALID_HANDLE_VALUE)
         return KesZipErrorCreate;
-    }
 
-    int32_t status = FillFile(zip, file, entry, decoded);
+    int32_t status = FillFile(data, file, decoded);
     if (status == KesZipOk && IsValidDate(entry) &&
         !KesSetHandleLocalTime(file, static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
                                static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),

@@ -29,6 +29,10 @@ public:
     // Sets the mark of every record before the terminator.
     static void SetAllMarks(KesZipListing* listing, bool mark);
 
+    // The names an entry is written under until it is complete, as a search
+    // pattern; each such file is claimed while in use.
+    static constexpr const char* kTemporaryPattern = "~KSZ*.TMP";
+
     int32_t iLastResult = 0;  // status of the last extraction that got that far
     KesString strArchivePath;
 

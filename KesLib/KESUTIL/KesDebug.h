@@ -6,8 +6,5 @@
 // the process-wide debug lock; dropped outside the lock's lifetime.
 void KesDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Makes the next write start the log file afresh, as a new run would.
-void KesDebugLogRestartForTests();
-
 // A logged trace point: the "file(line): " prefix and the message, as two writes.
 #define KES_DEBUG_LOG(...) (KesDebugLog("%s(%d): ", __FILE__, __LINE__), KesDebugLog(__VA_ARGS__))

@@ -2,6 +2,7 @@
 
 #include "KesDebug.h"
 #include "KesDebugLock.h"
+#include "KesDebugLogTesting.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
+#include "KesTempCleanup.h"
 #include "KesWin32File.h"
+#include "KesZipExtractor.h"
 
 namespace {
 
@@ -103,6 +105,8 @@ bool KesSetup::Install() {
     pProgress->SetText(KesString(5u));
     pProgress->SetRange(0, total);
 
+    // What killed runs left behind goes before this run adds its own.
+    KesRemoveAbandonedTemporaries({"KST*.tmp", KesZipExtractor::kTemporaryPattern});
     const KesTempArchive archive;
     if (!archive.IsValid()) {
         ReportError(4);

@@ -49,11 +49,13 @@ bool KesSetup::CopyDataStream(KesCompiledFile* container, const char* archivePat
     folder.GetEntrySize(size);
 
     const auto archive = std::make_unique<KesWin32File>(KesString(archivePath));
-    if (!archive->Open(append ? KesOpenWrite : KesOpenWrite | KesOpenCreate)) {
+    // The archive is the empty file its name was made with, never one made
+    // anew under that name: nothing is created here.
+    if (!archive->Open(KesOpenWrite | KesOpenDenyWrite)) {
         ReportError(4);
         return false;
     }
-    archive->Seek(0, KesSeekEnd);
+    archive->Seek(0, append ? KesSeekEnd : KesSeekStart);
 
     const auto buffer = std::make_unique<char[]>(kBlockSize);
     uint64_t copied = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "KesSetupInstallSteps.h"
+#include "KesTempCleanup.h"
 #include "KesTempDirectory.h"
 
 namespace {
@@ -26,24 +27,12 @@ void ForEachEntry(const KesString& directory, Visit visit) {
     FindClose(search);
 }
 
-void RemoveTree(const KesString& directory) {
-    ForEachEntry(directory, [](const KesString& child, bool isDirectory) {
-        if (isDirectory) {
-            RemoveTree(child);
-        } else {
-            SetFileAttributesA(child, FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(child);
-        }
-    });
-    RemoveDirectoryA(directory);
-}
-
 // An entry name with a path leaves subdirectories behind, which the temporary
 // directory's own removal does not enter.
 void RemoveSubdirectories(const KesString& directory) {
     ForEachEntry(directory, [](const KesString& child, bool isDirectory) {
         if (isDirectory)
-            RemoveTree(child);
+            KesRemoveFolderTree(child);
     });
 }
 

@@ -8,9 +8,10 @@
 
 class KesTempDirectory;
 
-// A name for the temporary archive under the machine's temp path, made free
-// at once; the file of that name is deleted when the object goes, on every way
-// out of the installation, exceptions included.
+// The temporary archive under the machine's temp path: the new, empty file
+// that the name call made, claimed for this process (so that no other run
+// takes it for abandoned) and deleted when the object goes, on every way out
+// of the installation, exceptions included.
 class KesTempArchive {
 public:
     KesTempArchive();
@@ -25,6 +26,7 @@ public:
 private:
     char szPath[MAX_PATH] = {};
     bool bValid = false;
+    HANDLE hClaim = INVALID_HANDLE_VALUE;
 };
 
 // The drive and directory of the package path, with its final backslash.

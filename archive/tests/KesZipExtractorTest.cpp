@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,11 @@
 #include "KesZipTestArchive.h"
 
 namespace fs = std::filesystem;
+
+uint32_t CrcOf(const std::string& data) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
 
 class ZipExtractorTest : public KesTestMachine {
 protected:
@@ -118,6 +124,49 @@ TEST_F(ZipExtractorTest, MakesTheFolderAgainWhenItWasTakenAwayBetweenEntries) {
     EXPECT_EQ(CurrentDirectory(), "C:\\Target\\Inner");
 }
 
+// Archivers that write names in UTF-8 flag them (bit 11); the setup asks for
+// them by their Windows-1252 names.
+TEST_F(ZipExtractorTest, FindsAUtf8NameByItsWindows1252Name) {
+    UseArchive({{.name = "\xC3\x89t\xC3\xA9.scr", .data = "summer", .flags = 0x0800},
+                {.name = "\xE5\x90\x8D.scr", .data = "no Windows-1252 name", .flags = 0x0800}});
+    ASSERT_TRUE(extractor.ExtractEntry("\xC9t\xE9.scr", "C:\\Target", false));
+    EXPECT_EQ(KesReadHostFile(Host("C:\\Target") / "\xC3\x89t\xC3\xA9.scr"), "summer");
+    // Unflagged, the same bytes are Windows-1252 text and name another file.
+    EXPECT_FALSE(extractor.ExtractEntry("\xC3\x89t\xC3\xA9.scr", "C:\\Target", false));
+    // Without a Windows-1252 form, no name finds it.
+    EXPECT_FALSE(extractor.ExtractEntry("\xE5\x90\x8D.scr", "C:\\Target", false));
+    EXPECT_FALSE(extractor.ExtractEntry("?.scr", "C:\\Target", false));
+    EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"\xC3\x89t\xC3\xA9.scr"});
+}
+
+// Directory records that share one local entry (or overlap another's) would
+// write far more than the archive holds: the archive is refused before any
+// entry is written.
+TEST_F(ZipExtractorTest, RefusesAnArchiveWhoseEntriesOverlap) {
+    std::vector<KesZipTestEntry> copies = {{.name = "one.dat", .data = std::string(4096, 'o')}};
+    for (int i = 1; i < 300; ++i)
+        copies.push_back({.name = "copy" + std::to_string(i) + ".dat",
+                          .data = std::string(4096, 'o'),
+                          .localOf = 0});
+    UseArchive(copies);
+    EXPECT_FALSE(extractor.ExtractEntry("one.dat", "C:\\Target", false));
+    EXPECT_FALSE(fs::exists(Host("C:\\Target")));
+
+    // One record whose data is declared longer than it is runs into the next entry.
+    UseArchive({{.name = "a.dat", .data = "aaaa", .deflate = false, .rawData = "aaaa"},
+                {.name = "b.dat", .data = "bbbb", .deflate = false}});
+    const std::string archive = KesReadHostFile(Host("C:\\WINDOWS\\TEMP") / "KST1.tmp");
+    std::string stretched = archive;
+    // a.dat's compressed and uncompressed sizes in its directory record: 40 bytes.
+    const size_t directory = archive.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    stretched[directory + 20] = 40;
+    stretched[directory + 24] = 40;
+    KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "KST1.tmp", stretched);
+    EXPECT_FALSE(extractor.ExtractEntry("b.dat", "C:\\Target", false));
+    EXPECT_FALSE(fs::exists(Host("C:\\Target")));
+}
+
 TEST_F(ZipExtractorTest, PassesOverAnEncryptedEntry) {
     UseArchive({{.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1}});
     EXPECT_TRUE(extractor.ExtractEntry("secret.dat", "C:\\Target", false));
@@ -147,6 +196,16 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
          {.name = "keep.dat", .data = "abc", .rawData = std::string("\xff\xff\xff\xff", 4)},
          KesZipErrorData},
         {"unsupported method", {.name = "keep.dat", .data = "abc", .method = 12}, KesZipErrorData},
+        // The first part alone, with its checksum, must not pass for the entry.
+        {"data going on past the declared size",
+         {.name = "keep.dat", .data = big, .crc = CrcOf(big.substr(0, 1000)), .declaredSize = 1000},
+         KesZipErrorData},
+        {"stored bytes left after the end of the stream",
+         {.name = "keep.dat", .data = "abc", .rawData = KesZipDeflate("abc") + "tail"},
+         KesZipErrorData},
+        {"stored, sizes that differ",
+         {.name = "keep.dat", .data = "abc", .deflate = false, .rawData = "abcd"},
+         KesZipErrorData},
     };
     for (const bool ahead : {false, true}) {
         for (const auto& c : cases) {
@@ -219,16 +278,27 @@ TEST_F(ZipExtractorTest, AnEntryDecodedAheadIsDroppedWhenTheArchiveIsReplaced) {
     EXPECT_EQ(Read("C:\\Target\\b.txt"), "BEE");
 }
 
-TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTarget) {
+TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTargetOrThatWindowsCannotHold) {
     for (const char* name :
          {"../evil.txt", "..\\evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt", "C:\\evil.txt",
-          "sub/../../evil.txt", "sub/ .. /evil.txt", "a:b.txt", "what?.txt"}) {
+          "sub/../../evil.txt", "sub/ .. /evil.txt", "a:b.txt", "what?.txt",
+          // devices, with or without an extension, in any folder of the path
+          "CON", "con.txt", "Prn.log", "aux .txt", "sub/NUL/file.dat", "COM1", "lpt9.dat.txt",
+          // names Windows would cut short
+          "file.dat.", "file.dat ", "sub./file.dat", "sub /file.dat"}) {
         SCOPED_TRACE(name);
         UseArchive({{.name = name, .data = "evil"}});
         EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target\\Inner", false));
         EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
     }
     EXPECT_TRUE(Names("C:\\Target\\Inner").empty());
+    // Names that only look like them are ordinary names.
+    for (const char* name :
+         {"COM10.dat", "LPT0.dat", "console.txt", "nul_file.txt", ".profile", "sub.d/a.b.c"}) {
+        SCOPED_TRACE(name);
+        UseArchive({{.name = name, .data = "fine"}});
+        EXPECT_TRUE(extractor.ExtractEntry(name, "C:\\Fine", false));
+    }
     EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"Inner"});
     EXPECT_FALSE(fs::exists(Host("C:\\evil.txt")));
 }

@@ -13,7 +13,9 @@ void U32(std::string& out, uint32_t v) {
     U16(out, v >> 16);
 }
 
-std::string Deflate(const std::string& data) {
+}  // namespace
+
+std::string KesZipDeflate(const std::string& data) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&z, data.size()), '\0');
@@ -27,18 +29,19 @@ std::string Deflate(const std::string& data) {
     return out;
 }
 
-}  // namespace
-
 std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries, const std::string& comment) {
     std::string archive;
     std::string directory;
+    std::vector<uint32_t> offsets;
     for (const auto& e : entries) {
         const uint32_t crc = e.crc.value_or(static_cast<uint32_t>(crc32(
             0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()))));
-        const std::string packed = e.rawData.value_or(e.deflate ? Deflate(e.data) : e.data);
+        const std::string packed = e.rawData.value_or(e.deflate ? KesZipDeflate(e.data) : e.data);
         const uint16_t method = e.method ? e.method : (e.deflate ? 8 : 0);
         const uint32_t size = e.declaredSize.value_or(static_cast<uint32_t>(e.data.size()));
-        const uint32_t offset = static_cast<uint32_t>(archive.size());
+        const uint32_t offset =
+            e.localOf ? offsets.at(*e.localOf) : static_cast<uint32_t>(archive.size());
+        offsets.push_back(offset);
         auto common = [&](std::string& out) {
             U16(out, 20);  // version needed
             U16(out, e.flags);
@@ -50,10 +53,12 @@ std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries, const std::
             U16(out, static_cast<uint32_t>(e.name.size()));
             U16(out, 0);  // extra
         };
-        U32(archive, 0x04034b50);
-        common(archive);
-        archive += e.name;
-        archive += packed;
+        if (!e.localOf) {
+            U32(archive, 0x04034b50);
+            common(archive);
+            archive += e.name;
+            archive += packed;
+        }
 
         U32(directory, 0x02014b50);
         U16(directory, 20);  // made by MS-DOS

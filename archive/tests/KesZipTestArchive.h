@@ -19,7 +19,13 @@ struct KesZipTestEntry {
     std::optional<uint32_t> crc{};           // in place of the real CRC-32
     std::optional<uint32_t> declaredSize{};  // in place of the real size
     std::optional<std::string> rawData{};    // in place of the compressed data
+    // The directory record points at the local record of this earlier
+    // entry, and the entry has none of its own.
+    std::optional<size_t> localOf{};
 };
+
+// Raw deflate data of data, as an entry holds it.
+std::string KesZipDeflate(const std::string& data);
 
 std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries,
                         const std::string& comment = "");

@@ -11,6 +11,7 @@
 
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesMachineTesting.h"
 #include "KesZipExtractor.h"
 
 namespace fs = std::filesystem;

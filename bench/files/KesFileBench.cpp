@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KesMachine.h"
+#include "KesMachineTesting.h"
 #include "KesWindows.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "KesMachine.h"
+#include "KesMachineTesting.h"
 #include "KesRegExport.h"
 #include "KesWindows.h"
 

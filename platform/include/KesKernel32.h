@@ -106,6 +106,19 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
                           LPVOID fileInformation);
 
+// ---- claims: files and folders marked as in use
+// A claim is an advisory mark that every process of the machine sees. It ends
+// when its handle is closed with CloseHandle, or when the process ends, however
+// it ends: a claim-free temporary file was left by a run that is gone.
+// Claims the file or folder at path. The claim's handle, or
+// INVALID_HANDLE_VALUE with ERROR_SHARING_VIOLATION when a live claim holds
+// it, ERROR_FILE_NOT_FOUND when it was removed (or replaced) meanwhile, or
+// the error of the lookup.
+HANDLE KesClaimPath(LPCSTR path);
+// Claims the file open under the handle, for as long as the claim's handle
+// stays open (closing the file does not end it).
+HANDLE KesClaimOpenFile(HANDLE file);
+
 // ---- directories and temporary names
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
 BOOL RemoveDirectoryA(LPCSTR pathName);

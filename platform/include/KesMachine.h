@@ -24,9 +24,6 @@ const std::filesystem::path& Root();
 // tools that only read a machine.
 std::filesystem::path ChosenRoot();
 
-// Forgets the cached root, so that tests can switch KES_ROOT between cases.
-void ResetForTests();
-
 // The host path of a Windows path: "X:\..." through the drive mapping,
 // "\..." on the current drive, relative names against the current directory,
 // host absolute paths ("/...") as they are. Existing components are found

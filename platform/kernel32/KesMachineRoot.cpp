@@ -18,6 +18,7 @@
 #include "KesFolderIndex.h"
 #include "KesMachine.h"
 #include "KesMachinePaths.h"
+#include "KesMachineTesting.h"
 
 namespace kes::kernel32 {
 namespace {

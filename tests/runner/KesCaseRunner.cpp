@@ -13,6 +13,13 @@
 //   ui LINE               one line of the user's script for the next setup
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
 //   setup-self PATH       the same with the setup program at PATH itself
+//   together CMDLINE...   run one setup per command line, all at once, each
+//                         with the script so far; every one must succeed
+//   interrupt SIG WHEN [COMMANDLINE]
+//                         run a setup and send it SIG (KILL, TERM, INT, HUP)
+//                         once its transcript has a line containing WHEN, or
+//                         after N milliseconds for WHEN "after:N"; killed it
+//                         must end by the signal, else exit normally
 //   shows TEXT            the transcript has a line TEXT (indent aside) after
 //                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
@@ -29,12 +36,18 @@
 //                         the machine is as it was then, apart from PATHs
 //                         (files or folders, or keys named from their root,
 //                         "HKEY_CURRENT_USER\...", with what is below them)
+//   table                 the "| CELL..." lines that follow are rows: the
+//   | CELL...             steps up to "end" run once for each row, with $1,
+//   STEPS...              $2, ... standing for its cells
+//   end
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
 // "quoted" arguments may hold spaces; $SOURCE is the source tree. Lines
 // starting with # are comments.
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,20 +175,24 @@ public:
     CaseRun& operator=(const CaseRun&) = delete;
 
     bool Run() {
-        const auto lines = Lines(ReadFile(caseFile));
-        if (lines.empty())
+        const auto read = Lines(ReadFile(caseFile));
+        if (read.empty())
             return Fail("empty or missing case file " + caseFile.string());
+        std::vector<CaseLine> lines;
+        if (!ExpandTables(read, lines))
+            return false;
         for (size_t i = 0; i < lines.size(); ++i) {
-            lineNumber = i + 1;
-            const std::string line = WithSource(lines[i]);
+            lineNumber = lines[i].number;
+            row = lines[i].row;
+            const std::string line = WithSource(lines[i].text);
             if (line.empty() || line[0] == '#')
                 continue;
             const auto [directive, rest] = FirstAndRest(line);
             if (directive == "reg") {
                 std::vector<std::string> expected;
-                while (i + 1 < lines.size() && lines[i + 1].rfind("|", 0) == 0) {
-                    const std::string& row = lines[++i];
-                    expected.push_back(row.size() > 1 ? row.substr(2) : "");
+                while (i + 1 < lines.size() && lines[i + 1].text.rfind("|", 0) == 0) {
+                    const std::string& expectedLine = lines[++i].text;
+                    expected.push_back(expectedLine.size() > 1 ? expectedLine.substr(2) : "");
                 }
                 if (!CheckRegistry(rest, expected))
                     return false;
@@ -187,8 +204,58 @@ public:
     }
 
 private:
+    struct CaseLine {
+        size_t number;    // in the case file
+        std::string row;  // the table row it runs for, if any
+        std::string text;
+    };
+
+    // The case's lines with every table written out, row after row.
+    bool ExpandTables(const std::vector<std::string>& read, std::vector<CaseLine>& lines) {
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (Tokens(read[i]) != std::vector<std::string>{"table"}) {
+                lines.push_back({i + 1, "", read[i]});
+                continue;
+            }
+            lineNumber = i + 1;
+            std::vector<std::string> rows;
+            while (i + 1 < read.size() && read[i + 1].rfind("|", 0) == 0)
+                rows.push_back(read[++i].substr(1));
+            const size_t bodyStart = i + 1;
+            while (++i < read.size() && Tokens(read[i]) != std::vector<std::string>{"end"}) {
+            }
+            if (i >= read.size() || rows.empty())
+                return Fail("a table needs \"| CELL...\" rows and an \"end\"");
+            for (const std::string& cells : rows) {
+                const auto values = Tokens(cells);
+                std::string shown;
+                for (const std::string& value : values)
+                    shown += " " + value;
+                for (size_t body = bodyStart; body < i; ++body)
+                    lines.push_back({body + 1, shown, WithCells(read[body], values)});
+            }
+        }
+        return true;
+    }
+
+    // $1 to $9 replaced by the row's cells.
+    static std::string WithCells(const std::string& line, const std::vector<std::string>& cells) {
+        std::string result;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const size_t cell = i + 1 < line.size() ? static_cast<size_t>(line[i + 1] - '1') : 9;
+            if (line[i] == '$' && cell < 9 && cell < cells.size()) {
+                result += cells[cell];
+                ++i;
+            } else {
+                result += line[i];
+            }
+        }
+        return result;
+    }
+
     bool Fail(const std::string& message) {
-        std::cerr << caseFile.filename().string() << ":" << lineNumber << ": " << message << "\n";
+        std::cerr << caseFile.filename().string() << ":" << lineNumber
+                  << (row.empty() ? "" : " (row" + row + ")") << ": " << message << "\n";
         return false;
     }
 
@@ -203,20 +270,25 @@ private:
         return line;
     }
 
-    std::map<std::string, std::string> Environment() const {
+    std::map<std::string, std::string> Environment(
+        const std::string& transcriptName = "transcript.txt") const {
         return {{"KES_ROOT", root.string()},
                 {"KES_UI", "headless"},
                 {"KES_UI_SCRIPT", (work / "script.txt").string()},
-                {"KES_UI_TRANSCRIPT", (work / "transcript.txt").string()},
+                {"KES_UI_TRANSCRIPT", (work / transcriptName).string()},
                 {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
     }
 
-    KesProcessResult Execute(const std::vector<std::string>& arguments) {
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const {
         std::vector<std::string> command = arguments;
         const auto known = programs.find(command[0]);
         if (known != programs.end())
             command[0] = known->second;
-        return KesRunProcess(command, root / "C", Environment(), kTimeoutSeconds);
+        return command;
+    }
+
+    KesProcessResult Execute(const std::vector<std::string>& arguments) {
+        return KesRunProcess(Command(arguments), root / "C", Environment(), kTimeoutSeconds);
     }
 
     bool Step(const std::string& directive, const std::string& rest) {
@@ -281,6 +353,10 @@ private:
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
             return Setup({Host(tokens[0]).string()});
+        if (directive == "together" && !tokens.empty())
+            return Together(tokens);
+        if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
+            return Interrupt(tokens);
         if (directive == "shows")
             return Shows(rest);
         if (directive == "shows-not") {
@@ -347,7 +423,7 @@ private:
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
-    bool Setup(const std::vector<std::string>& command) {
+    void PrepareSetup() {
         WriteFile(work / "script.txt", script);
         WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
                                             (work / "launched.txt").string() + "'\n");
@@ -355,9 +431,85 @@ private:
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
+        found = 0;
+    }
+
+    bool Together(const std::vector<std::string>& commandLines) {
+        PrepareSetup();
+        std::vector<KesStartedProcess> started;
+        for (size_t i = 0; i < commandLines.size(); ++i)
+            started.push_back(KesStartProcess(Command({"kessetup", commandLines[i]}), root / "C",
+                                              Environment(TranscriptName(i))));
+        bool succeeded = true;
+        transcript.clear();
+        for (size_t i = 0; i < started.size(); ++i) {
+            const auto result = KesWaitProcess(started[i], kTimeoutSeconds);
+            const auto lines = Lines(ReadFile(work / TranscriptName(i)));
+            transcript.insert(transcript.end(), lines.begin(), lines.end());
+            if (result.timedOut || result.exitCode != 0) {
+                succeeded = Fail("kessetup " + commandLines[i] + ": exit " +
+                                 std::to_string(result.exitCode) + ", signal " +
+                                 std::to_string(result.signal) + "\n" + result.output + "\n" +
+                                 ReadFile(work / TranscriptName(i)));
+            }
+        }
+        return succeeded;
+    }
+
+    static std::string TranscriptName(size_t index) {
+        return "transcript-" + std::to_string(index) + ".txt";
+    }
+
+    bool Interrupt(const std::vector<std::string>& tokens) {
+        static const std::map<std::string, int> kSignals = {
+            {"KILL", SIGKILL}, {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+        const auto named = kSignals.find(tokens[0]);
+        if (named == kSignals.end())
+            return Fail("no such signal: " + tokens[0]);
+        const std::string& when = tokens[1];
+        PrepareSetup();
+        const auto started = KesStartProcess(
+            Command(tokens.size() == 3 ? std::vector<std::string>{"kessetup", tokens[2]}
+                                       : std::vector<std::string>{"kessetup"}),
+            root / "C", Environment());
+        if (!SignalWhen(started.pid, named->second, when))
+            return Fail("the setup ended before \"" + when + "\"\n" +
+                        ReadFile(work / "transcript.txt"));
+        const auto result = KesWaitProcess(started, kTimeoutSeconds);
+        transcript = Lines(ReadFile(work / "transcript.txt"));
+        const bool killed = named->second == SIGKILL;
+        if (result.timedOut || (killed ? result.signal != SIGKILL : result.exitCode != 0))
+            return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
+                        std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
+                        "\n" + result.output + "\n" + TranscriptText());
+        return true;
+    }
+
+    // Sends the signal once the moment has come; false when the process
+    // ended before.
+    bool SignalWhen(pid_t process, int signal, const std::string& when) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool timed = when.rfind("after:", 0) == 0;
+        const auto delay = std::chrono::milliseconds(timed ? std::stoi(when.substr(6)) : 0);
+        for (;;) {
+            siginfo_t ended{};
+            if (waitid(P_PID, static_cast<id_t>(process), &ended, WEXITED | WNOHANG | WNOWAIT) !=
+                    0 ||
+                ended.si_pid != 0)
+                return false;
+            if (timed ? std::chrono::steady_clock::now() - start >= delay
+                      : ReadFile(work / "transcript.txt").find(when) != std::string::npos)
+                return kill(process, signal) == 0;
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kTimeoutSeconds))
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    bool Setup(const std::vector<std::string>& command) {
+        PrepareSetup();
         const auto result = Execute(command);
         transcript = Lines(ReadFile(work / "transcript.txt"));
-        found = 0;
         if (result.timedOut || result.exitCode != 0)
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
@@ -483,6 +635,7 @@ private:
     fs::path work;
     fs::path root;
     size_t lineNumber = 0;
+    std::string row;
     std::string script;
     std::vector<std::string> transcript;
     std::vector<std::string> lastOutput;

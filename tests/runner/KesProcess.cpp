@@ -8,21 +8,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
-KesProcessResult KesRunProcess(const std::vector<std::string>& arguments,
-                               const std::filesystem::path& workingFolder,
-                               const std::map<std::string, std::string>& environment,
-                               int timeoutSeconds) {
-    KesProcessResult result;
+KesStartedProcess KesStartProcess(const std::vector<std::string>& arguments,
+                                  const std::filesystem::path& workingFolder,
+                                  const std::map<std::string, std::string>& environment) {
+    KesStartedProcess started;
     char outputName[] = "/tmp/kes-case-output-XXXXXX";
     const int outputFd = mkstemp(outputName);
-    if (outputFd < 0) {
-        result.output = "cannot make an output file";
-        return result;
-    }
+    if (outputFd < 0)
+        return started;
     unlink(outputName);
 
     std::vector<char*> argv;
@@ -44,12 +39,27 @@ KesProcessResult KesRunProcess(const std::vector<std::string>& arguments,
         std::fprintf(stderr, "cannot run %s\n", argv[0]);
         _exit(127);
     }
+    if (child < 0) {
+        close(outputFd);
+        return started;
+    }
+    started.pid = child;
+    started.outputFd = outputFd;
+    return started;
+}
+
+KesProcessResult KesWaitProcess(const KesStartedProcess& process, int timeoutSeconds) {
+    KesProcessResult result;
+    if (process.pid < 0) {
+        result.output = "cannot start the program";
+        return result;
+    }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while (waitpid(process.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, &status, 0);
             result.timedOut = true;
             break;
         }
@@ -60,11 +70,18 @@ KesProcessResult KesRunProcess(const std::vector<std::string>& arguments,
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
 
-    lseek(outputFd, 0, SEEK_SET);
+    lseek(process.outputFd, 0, SEEK_SET);
     char block[4096];
     ssize_t count = 0;
-    while ((count = read(outputFd, block, sizeof block)) > 0)
+    while ((count = read(process.outputFd, block, sizeof block)) > 0)
         result.output.append(block, static_cast<size_t>(count));
-    close(outputFd);
+    close(process.outputFd);
     return result;
+}
+
+KesProcessResult KesRunProcess(const std::vector<std::string>& arguments,
+                               const std::filesystem::path& workingFolder,
+                               const std::map<std::string, std::string>& environment,
+                               int timeoutSeconds) {
+    return KesWaitProcess(KesStartProcess(arguments, workingFolder, environment), timeoutSeconds);
 }

@@ -1,6 +1,9 @@
-// Runs one program of the suite to its end, with its own working folder and
-// environment, and keeps what it printed.
+// Runs programs of the suite with their own working folder and environment,
+// and keeps what they printed: to their end, or started now and waited for
+// later (several at once, or one to be signalled while it works).
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +16,18 @@ struct KesProcessResult {
     bool timedOut = false;
     std::string output;  // standard output and standard error, interleaved
 };
+
+struct KesStartedProcess {
+    pid_t pid = -1;
+    int outputFd = -1;
+};
+
+KesStartedProcess KesStartProcess(const std::vector<std::string>& arguments,
+                                  const std::filesystem::path& workingFolder,
+                                  const std::map<std::string, std::string>& environment);
+
+// Waits for the process to end, killing it after timeoutSeconds.
+KesProcessResult KesWaitProcess(const KesStartedProcess& process, int timeoutSeconds);
 
 KesProcessResult KesRunProcess(const std::vector<std::string>& arguments,
                                const std::filesystem::path& workingFolder,

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "KesMachine.h"
+#include "KesMachineTesting.h"
 
 void KesTestMachine::SetUp() {
     std::random_device seed;

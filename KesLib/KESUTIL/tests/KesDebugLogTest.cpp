@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KesDebug.h"
+#include "KesDebugLogTesting.h"
 #include "KesTestMachine.h"
 #include "KesTrace.h"
 

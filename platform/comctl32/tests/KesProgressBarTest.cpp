@@ -1,7 +1,7 @@
 // The progress bar control.
 #include <gtest/gtest.h>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {

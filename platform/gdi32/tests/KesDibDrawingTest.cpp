@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
 #include "KesDibDecoder.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {

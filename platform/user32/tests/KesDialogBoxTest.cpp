@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesTestDialogs.h"
 #include "KesWindows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesTestDialogs.h"
 #include "KesWindows.h"
 

@@ -1,7 +1,7 @@
 // Message boxes answered by the script, and what the transcript shows of them.
 #include <gtest/gtest.h>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {

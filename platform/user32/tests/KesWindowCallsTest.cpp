@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../driver/tests/KesHeadlessFixture.h"
+#include "KesHeadlessFixture.h"
 #include "KesWindows.h"
 
 namespace {
