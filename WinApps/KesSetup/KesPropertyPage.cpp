@@ -81,6 +81,7 @@ BOOL KesPropertyPage::OnCommand(WPARAM /*wParam*/, LPARAM /*lParam*/) {
 }
 
 int KesPropertyPage::OnQueryCancel() {
+    Setup().bWizardCancelled = true;
     return 0;
 }
 

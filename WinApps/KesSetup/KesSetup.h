@@ -62,6 +62,8 @@ public:
     HKEY hUninstallKey = nullptr;
     HKEY hProductKey = nullptr;
     bool bReinstall = false;
+    // The user cancelled the wizard (while a page worked, a wait was given up).
+    bool bWizardCancelled = false;
     KesString strMainFile;
     bool bAnimation = false;
 };

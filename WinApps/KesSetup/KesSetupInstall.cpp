@@ -77,7 +77,10 @@ bool KesSetup::Install() {
             RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_WRITE, nullptr, &hProductKey, &disposition) == ERROR_SUCCESS;
         int answer = IDYES;
-        if (!created) {
+        // Cancelled while the registry was held by another program: no questions.
+        if (bWizardCancelled)
+            answer = IDCANCEL;
+        else if (!created) {
             hProductKey = nullptr;
             answer = MessageBoxA(owner, KesString(12u), caption, MB_ICONQUESTION | MB_YESNO);
         } else if (disposition == REG_OPENED_EXISTING_KEY) {
@@ -96,7 +99,7 @@ bool KesSetup::Install() {
         }
         RegCloseKey(hUninstallKey);
         hUninstallKey = nullptr;
-        if (answer != IDYES)
+        if (answer != IDYES || bWizardCancelled)
             return false;
     }
 

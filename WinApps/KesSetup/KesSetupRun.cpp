@@ -8,6 +8,7 @@
 #include "KesPackageFormat.h"
 #include "KesProgressPropertyPage.h"
 #include "KesSetup.h"
+#include "KesSetupWait.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void KesSetup::Run(const char* path) {
     pProgress = progressPage;
     sheet.AddPage(new KesFinishedPropertyPage(!bAnimation));
     sheet.AddPage(new KesFinishedFailedPropertyPage());
+    const KesSetupWait waitsKeepTheWizard(*this);
     sheet.Show(nullptr);
 }
 

@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "KesMachine.h"
 #include "KesRegistryNames.h"
 #include "KesSqliteJoinedWrites.h"
 #include "KesSqliteStatement.h"
+#include "KesThreadWait.h"
 
 namespace kes::registry {
 namespace {
@@ -46,6 +50,32 @@ const char* const kSchema =
 
 int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
+}
+
+// SQLite asks this each time the store is locked by another connection.
+// Without a wait procedure the thread waits up to kBusyTimeoutMs; with one,
+// for as long as the procedure lets it, which may let the thread's window
+// messages through meanwhile.
+int WaitForTheStore(void* /*unused*/, int attempt) {
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point started;
+    thread_local DWORD lastAsked = 0;
+    if (attempt == 0) {
+        started = Clock::now();
+        lastAsked = 0;
+    }
+    const auto waited = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+    if (!kes::kernel32::HasWaitProc()) {
+        if (waited >= static_cast<DWORD>(kBusyTimeoutMs))
+            return 0;
+    } else if (waited - lastAsked >= kes::kernel32::kWaitSliceMs) {
+        lastAsked = waited;
+        if (!kes::kernel32::WaitGoesOn("the registry", waited))
+            return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + attempt, 10)));
+    return 1;
 }
 
 }  // namespace
@@ -94,6 +124,8 @@ LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
 }
 
 RegistryStore::~RegistryStore() {
+    // Whatever this call waited for is over, one way or the other.
+    kes::kernel32::WaitEnded();
     Rollback();
     if (reusable && sqlite3_get_autocommit(db))
         KeepIdleConnection(identity, db);
@@ -111,7 +143,7 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     if (opened != SQLITE_OK)
         return (opened & 0xFF) == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : ResultFromSqlite(opened);
     sqlite3_extended_result_codes(connection, 1);
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    sqlite3_busy_handler(connection, WaitForTheStore, nullptr);
     const int collation = sqlite3_create_collation_v2(connection, "KES_WIN1252_NOCASE", SQLITE_UTF8,
                                                       nullptr, CompareCollated, nullptr);
     if (collation != SQLITE_OK)

@@ -146,7 +146,9 @@ void KesHeadlessDriver::Write(const std::string& utf8Line) {
 }
 
 void KesHeadlessDriver::LogAction(const KesUiAction& action, bool byDefault) {
-    Write("> " + kes::machine::Utf8FromAnsi(action.Describe()) + (byDefault ? " (default)" : ""));
+    // What the user does unasked once the program is to close is the way out.
+    const char* why = !byDefault ? "" : KesCloseRequested() ? " (closing)" : " (default)";
+    Write("> " + kes::machine::Utf8FromAnsi(action.Describe()) + why);
 }
 
 HWND KesHeadlessDriver::ActiveWindow() const {
@@ -308,7 +310,8 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
     if (!CountAction())
         return false;
 
-    if (!pending.empty() && Applies(pending.front(), modalWindow)) {
+    // Asked to close, the user takes no more script actions: only the way out.
+    if (!KesCloseRequested() && !pending.empty() && Applies(pending.front(), modalWindow)) {
         const KesUiAction action = pending.front();
         pending.pop_front();
         LogAction(action, false);
@@ -327,7 +330,7 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
 
     // On a wizard: Next, else Finish, else Cancel; in a dialog: Cancel.
     Kind byDefault = Kind::Cancel;
-    if (KesIsWizard(modalWindow))
+    if (KesIsWizard(modalWindow) && !KesCloseRequested())
         byDefault = KesFindUsableControl(modalWindow, KES_IDC_WIZARD_NEXT)     ? Kind::Next
                     : KesFindUsableControl(modalWindow, KES_IDC_WIZARD_FINISH) ? Kind::Finish
                                                                                : Kind::Cancel;
@@ -355,8 +358,21 @@ void KesHeadlessDriver::PollInput() {
         return;
     if (modelChanged || window != shownWindow)
         Report(window);
-    if (!pending.empty() && pending.front().kind == Kind::CancelAtPercent &&
-        Applies(pending.front(), window)) {
+    // Asked to close while the program works: Cancel, once for each window.
+    if (KesCloseRequested() && closedWhileWorking.insert(window).second) {
+        KesUiAction action;
+        action.kind = Kind::Cancel;
+        if (!CountAction())
+            return;
+        LogAction(action, true);
+        Perform(action, window);
+        return;
+    }
+    // While the program waits for another, the user may give the wait up.
+    const bool cancelAction =
+        !pending.empty() && (pending.front().kind == Kind::CancelAtPercent ||
+                             (waiting && pending.front().kind == Kind::Cancel));
+    if (cancelAction && Applies(pending.front(), window)) {
         const KesUiAction action = pending.front();
         pending.pop_front();
         if (!CountAction())
@@ -364,6 +380,16 @@ void KesHeadlessDriver::PollInput() {
         LogAction(action, false);
         Perform(action, window);
     }
+}
+
+void KesHeadlessDriver::ShowWaiting(const std::string& reason) {
+    const KeepLastError keep;
+    if (reason.empty() == !waiting)
+        return;
+    waiting = !reason.empty();
+    Write(waiting
+              ? "waiting for " + kes::machine::Utf8FromAnsi(reason) + ", held by another program"
+              : "waiting over");
 }
 
 int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std::string& caption,
@@ -378,7 +404,7 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
 
     KesUiAction action;
     action.kind = Kind::Answer;
-    if (!CountAction()) {
+    if (!CountAction() || KesCloseRequested()) {
         action.answer = KesMessageBoxWithdrawal(type);
         LogAction(action, true);
         return action.answer;

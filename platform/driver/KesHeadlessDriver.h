@@ -31,6 +31,7 @@ public:
     bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
+    void ShowWaiting(const std::string& reason) override;
     POINT ScreenSize() const override;
     POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
 
@@ -68,6 +69,8 @@ private:
     std::string lastIdleSnapshot;
     bool lastIdleByDefault = false;
     int escalation = 0;
+    std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
+    bool waiting = false;               // for what another program holds
     int actionCount = 0;
     bool gaveUp = false;
 };

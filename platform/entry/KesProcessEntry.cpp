@@ -1,6 +1,8 @@
 // The process entry: installs the display driver the environment chooses,
 // makes the program's command line from the arguments and hands over to
 // WinMain, as the system's start-up code does.
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,7 @@
 #include "KesDisplayDriverChoice.h"
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesUser32.h"
 
 namespace {
 
@@ -18,9 +21,30 @@ std::string AnsiArgument(std::string_view argument) {
                                                 : std::string(argument);
 }
 
+void AskToClose(int /*signal*/) {
+    KesRequestClose();
+}
+
+// TERM, INT and HUP ask the program to close, as a user's Cancel would, so
+// that it cleans up; the same signal again ends it at once. A signal the
+// process was started to ignore stays ignored.
+void CatchCloseSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = AskToClose;
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchCloseSignals();
     KesSetDisplayDriver(KesChooseDisplayDriver());
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

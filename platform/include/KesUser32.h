@@ -404,3 +404,16 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole window
 BOOL UpdateWindow(HWND window);  // sends WM_PAINT now when the window needs it
+
+// ---- a request from outside to close the program: the session ends, or the
+// process is asked to stop (SIGTERM, SIGINT, SIGHUP). From then on the
+// display driver acts for the user as one who wants out: Cancel wherever the
+// program waits or works, the withdrawing answer in every message box.
+// KesRequestClose is safe to call from a signal handler.
+void KesRequestClose();
+BOOL KesCloseRequested();
+
+// The program waits for what another program holds (reason: what, in
+// Windows-1252), and the display driver may tell the user; null when the
+// wait is over.
+void KesShowWaiting(LPCSTR reason);

@@ -42,6 +42,9 @@ public:
     virtual bool WaitForInput(HWND modalWindow) = 0;
     // The program empties its queue without waiting: deliver input that is due.
     virtual void PollInput() = 0;
+    // The program waits for what another program holds (reason says what);
+    // an empty reason: the wait is over. A driver may tell the user.
+    virtual void ShowWaiting(const std::string& /*reason*/) {}
 
     virtual POINT ScreenSize() const = 0;
     // Pixels per 4 horizontal and 8 vertical dialog units of a dialog font.

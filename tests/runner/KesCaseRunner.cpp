@@ -20,6 +20,8 @@
 //                         once its transcript has a line containing WHEN, or
 //                         after N milliseconds for WHEN "after:N"; killed it
 //                         must end by the signal, else exit normally
+//   hold-registry MS      another program takes the registry store's write
+//                         lock and holds it for MS milliseconds
 //   shows TEXT            the transcript has a line TEXT (indent aside) after
 //                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
@@ -197,10 +199,11 @@ public:
                 if (!CheckRegistry(rest, expected))
                     return false;
             } else if (!Step(directive, rest)) {
+                ReleaseHolders();
                 return false;
             }
         }
-        return true;
+        return ReleaseHolders();
     }
 
 private:
@@ -353,6 +356,8 @@ private:
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
             return Setup({Host(tokens[0]).string()});
+        if (directive == "hold-registry" && tokens.size() == 1)
+            return HoldRegistry(tokens[0]);
         if (directive == "together" && !tokens.empty())
             return Together(tokens);
         if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
@@ -454,6 +459,37 @@ private:
             }
         }
         return succeeded;
+    }
+
+    bool HoldRegistry(const std::string& milliseconds) {
+        static const char* const kHolder =
+            "import pathlib, sqlite3, sys, time\n"
+            "store = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+            "store.execute('BEGIN IMMEDIATE')\n"
+            "pathlib.Path(sys.argv[2]).write_text('held')\n"
+            "time.sleep(int(sys.argv[3]) / 1000)\n"
+            "store.execute('COMMIT')\n";
+        const fs::path store = root / "state" / "registry.db";
+        const fs::path marker = work / ("held-" + std::to_string(holders.size()));
+        if (!fs::exists(store))
+            return Fail("no registry store to hold yet");
+        holders.push_back(KesStartProcess(
+            {"python3", "-c", kHolder, store.string(), marker.string(), milliseconds}, work, {}));
+        for (int attempt = 0; attempt < 2000 && !fs::exists(marker); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return fs::exists(marker) || Fail("the registry store could not be held");
+    }
+
+    // Lets the programs holding the store finish; false when one failed.
+    bool ReleaseHolders() {
+        bool released = true;
+        for (const auto& holder : holders) {
+            const auto result = KesWaitProcess(holder, kTimeoutSeconds);
+            if (result.exitCode != 0)
+                released = Fail("holding the registry failed:\n" + result.output);
+        }
+        holders.clear();
+        return released;
     }
 
     static std::string TranscriptName(size_t index) {
@@ -643,6 +679,7 @@ private:
     size_t found = 0;
     KesDriveSnapshot before;
     std::map<std::string, State> remembered;
+    std::vector<KesStartedProcess> holders;  // programs holding the registry store
 };
 
 }  // namespace

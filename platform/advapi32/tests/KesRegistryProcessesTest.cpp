@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,61 @@ TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
     EXPECT_EQ(ExitStatus(holder), 0);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "y\0"s}));
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Before"), (StoredValue{REG_SZ, "x\0"s}));
+}
+
+struct WaitLog {
+    std::vector<std::string> reasons;
+    size_t giveUpAfter = 1000;
+};
+
+BOOL LogWait(LPCSTR reason, DWORD /*waitedMs*/, LPVOID context) {
+    auto& log = *static_cast<WaitLog*>(context);
+    log.reasons.push_back(reason ? reason : "(over)");
+    return log.reasons.size() < log.giveUpAfter;
+}
+
+// A writer held up by another process asks the thread's wait procedure as it
+// waits (a setup lets its window's messages through then), for as long as
+// the procedure lets it, past the time a caller without one waits.
+TEST_F(RegistryProcesses, WriterWaitingForTheStoreAsksTheWaitProcedure) {
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Before", "x"), ERROR_SUCCESS);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string store = kes::registry::StorePath().string();
+    const pid_t holder = Spawn([&] {
+        close(pipeEnds[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(store.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 1;
+        if (write(pipeEnds[1], "L", 1) != 1)
+            return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    });
+    close(pipeEnds[1]);
+    char signal = 0;
+    ASSERT_EQ(read(pipeEnds[0], &signal, 1), 1);
+
+    WaitLog givingUp{{}, 2};
+    KesSetWaitProc(LogWait, &givingUp, nullptr);
+    EXPECT_EQ(WriteMachineText("SOFTWARE\\Shared", "GivenUp", "y"), ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(givingUp.reasons,
+              (std::vector<std::string>{"the registry", "the registry", "(over)"}));
+
+    WaitLog patient;
+    KesSetWaitProc(LogWait, &patient, nullptr);
+    EXPECT_EQ(WriteMachineText("SOFTWARE\\Shared", "After", "z"), ERROR_SUCCESS);
+    KesSetWaitProc(nullptr, nullptr, nullptr);
+    ASSERT_GE(patient.reasons.size(), 2u);
+    EXPECT_EQ(patient.reasons.front(), "the registry");
+    EXPECT_EQ(patient.reasons.back(), "(over)");
+    EXPECT_EQ(ExitStatus(holder), 0);
+    close(pipeEnds[0]);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "z\0"s}));
+    EXPECT_FALSE(ReadMachineValue("SOFTWARE\\Shared", "GivenUp").has_value());
 }
 
 TEST_F(RegistryProcesses, StoreKeepsAWriteAheadLog) {

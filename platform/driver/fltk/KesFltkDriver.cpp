@@ -202,17 +202,45 @@ bool KesFltkDriver::WaitForInput(HWND modalWindow) {
         !(Fl::focus() && (Fl::focus() == modal->second || Fl::focus()->window() == modal->second)))
         Fl::focus(modal->second);
     acted = false;
-    while (!acted) {
+    // A signal ends the wait: it is taken on the way out of its handler.
+    while (!acted && !KesCloseRequested()) {
         if (!Fl::first_window())
             return false;  // nothing left on the screen for the user to act on
         Fl::wait();
         SyncAll();
     }
+    return acted || CloseFor(modalWindow);
+}
+
+bool KesFltkDriver::CloseFor(HWND window) {
+    // A window that stays as it was after Cancel is walked away from.
+    const std::string seen = KesTakeSnapshot(window, {}).Content();
+    if (seen == lastClosed)
+        return false;
+    lastClosed = seen;
+    if (HWND cancel = KesFindUsableControl(window, IDCANCEL))
+        PostMessageA(cancel, BM_CLICK, 0, 0);
+    else
+        PostMessageA(window, WM_CLOSE, 0, 0);
     return true;
 }
 
 void KesFltkDriver::PollInput() {
     SyncAll();
+    Fl::check();
+    // Asked to close while the program works: Cancel, once for each window.
+    if (!KesCloseRequested())
+        return;
+    for (const auto& [model, shown] : tops)
+        if (IsWindowVisible(model) && IsWindowEnabled(model) &&
+            closedWhileWorking.insert(model).second)
+            CloseFor(model);
+}
+
+void KesFltkDriver::ShowWaiting(const std::string& reason) {
+    // The busy pointer over the program's windows, as long as the wait lasts.
+    for (const auto& [model, window] : tops)
+        window->cursor(reason.empty() ? FL_CURSOR_DEFAULT : FL_CURSOR_WAIT);
     Fl::check();
 }
 

@@ -31,6 +31,7 @@ public:
     bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
+    void ShowWaiting(const std::string& reason) override;
     POINT ScreenSize() const override;
     POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
 
@@ -49,6 +50,9 @@ private:
     void SyncControl(HWND top, HWND control);
     void SyncPicture(HWND top, HWND window);
     HWND TopOf(HWND window) const;
+    // Acts for a user who wants out, the program being asked to close; false
+    // when the window did not change since the last time.
+    bool CloseFor(HWND window);
 
     std::map<HWND, KesFltkTopWindow*> tops;
     std::map<HWND, Fl_Widget*> widgets;
@@ -57,4 +61,6 @@ private:
     std::set<HWND> dirty;
     bool acted = false;
     bool syncing = false;
+    std::string lastClosed;             // the window as it was when last closed for the user
+    std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
 };

@@ -140,8 +140,10 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     window.set_modal();
     window.show();
     Fl::focus(&window);
-    while (!state.answer && window.shown())
+    while (!state.answer && window.shown() && !KesCloseRequested())
         Fl::wait();
     window.hide();
+    if (!state.answer && KesCloseRequested())
+        return KesMessageBoxWithdrawal(type);
     return state.answer ? state.answer : defaultAnswer;
 }
