@@ -18,7 +18,10 @@ pass() { echo "pass: $*"; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for tool in kespack kesinfo kesmachine; do
+tools=(kespack kesinfo kesmachine)
+# kesinstall ships whenever the build made it.
+[ -x "$build/tools/kesinstall/kesinstall" ] && tools+=(kesinstall)
+for tool in "${tools[@]}"; do
     [ -x "$prefix/bin/$tool" ] && pass "bin/$tool installed" || fail "no bin/$tool"
     [ -f "$prefix/share/man/man1/$tool.1" ] && pass "man page of $tool installed" ||
         fail "no share/man/man1/$tool.1"
