@@ -75,6 +75,19 @@ TEST_F(ZipExtractorTest, FindsTheEntryWithoutLetterCaseAndWritesItUnderItsStored
     EXPECT_EQ(local.tm_sec, 14);
 }
 
+// Each call takes its own entry alone, whatever was asked for before.
+TEST_F(ZipExtractorTest, EachCallTakesOnlyItsOwnEntry) {
+    UseArchive({{.name = "a.txt", .data = "one"},
+                {.name = "b.txt", .data = "two"},
+                {.name = "c.txt", .data = "three"}});
+    ASSERT_TRUE(extractor.ExtractEntry("b.txt", "C:\\Target", false));
+    fs::remove(Host("C:\\Target\\b.txt"));
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_FALSE(extractor.ExtractEntry("missing.txt", "C:\\Target", false));
+    ASSERT_TRUE(extractor.ExtractEntry("c.txt", "C:\\Target", false));
+    EXPECT_EQ(Names("C:\\Target"), (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
 TEST_F(ZipExtractorTest, EntriesInFoldersLandInThemOrDirectlyWhenPathsAreStripped) {
     UseArchive({{.name = "sub/deeper/file.dat", .data = "deep", .deflate = false},
                 {.name = "sub\\back.dat", .data = "back"}});
