@@ -178,7 +178,8 @@ TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
     setenv("KES_UI", "headless", 1);
     setenv("KES_UI_SCRIPT", script.c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDNO) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output,
+              "answer=" + std::to_string(IDNO) + "\n");
     EXPECT_EQ(KesReadHostFile(transcript),
               "message box \"Setup\" [question]: \"Continue?\"\n"
               "  buttons: [Yes] [No]\n"
@@ -190,6 +191,7 @@ TEST_F(KesDriverChoice, AMissingScriptLeavesTheDefaultUser) {
     setenv("KES_UI", "headless", 1);
     setenv("KES_UI_SCRIPT", (root / "missing.script").c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDYES) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output,
+              "answer=" + std::to_string(IDYES) + "\n");
     EXPECT_NE(KesReadHostFile(transcript).find("> answer yes (default)\n"), std::string::npos);
 }
