@@ -9,6 +9,7 @@
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
 //                         program; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
+//   run-exits CODE TOOL ARGS  the same, and it must exit with CODE
 //   prints TEXT           the last run or setup printed a line containing TEXT
 //   prints-not TEXT       no line of the last run or setup contains TEXT
 //   ui LINE               one line of the user's script for the next setup
@@ -168,6 +169,10 @@ public:
         root = work / "machine";
         startFolder = root / "C";
         fs::create_directories(root / "C");
+        // Whatever the programs open goes to the host launcher: it notes it.
+        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                                            (work / "launched.txt").string() + "'\n");
+        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
     }
 
     ~CaseRun() {
@@ -333,6 +338,15 @@ private:
             fs::remove_all(Host(tokens[0]));
             return true;
         }
+        if (directive == "run-exits" && tokens.size() >= 2 && !tokens[0].empty() &&
+            tokens[0].find_first_not_of("0123456789") == std::string::npos) {
+            const auto result = Execute({tokens.begin() + 1, tokens.end()});
+            lastOutput = Lines(result.output);
+            if (result.exitCode != std::stoi(tokens[0]))
+                return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
+                            std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
             const auto result = Execute(tokens);
             lastOutput = Lines(result.output);
@@ -446,9 +460,6 @@ private:
 
     void PrepareSetup() {
         WriteFile(work / "script.txt", script);
-        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                            (work / "launched.txt").string() + "'\n");
-        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
@@ -567,6 +578,9 @@ private:
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
                         "\n" + result.output + "\n" + TranscriptText());
+        // Every way out of the program ends the transcript with its result.
+        if (transcript.empty() || transcript.back().rfind("result: ", 0) != 0)
+            return Fail("the transcript does not end with a result line\n" + TranscriptText());
         return true;
     }
 
