@@ -177,6 +177,12 @@ int main(int argc, char** argv) {
     const KesSetupRun run = KesRunSetup(command, environment);
     if (!run.started)
         return Failure("cannot start the setup program " + command[0]);
+    // Ended by what it was passed before it could take it as Cancel: it had
+    // not started its work.
+    if (run.signal != 0 && run.signal == run.passedOn) {
+        std::fprintf(stderr, "kesinstall: the installation of %s was cancelled\n", product.c_str());
+        return kInstallCancelled;
+    }
     if (run.signal != 0)
         return Failure("the setup program was ended by signal " + SignalName(run.signal));
     if (run.exitCode != 0)

@@ -12,10 +12,18 @@
 namespace {
 
 volatile sig_atomic_t gSetup = 0;
+// A signal that came before the setup was there to take it, and the one
+// passed on: the setup takes a second one as the end, not as Cancel.
+volatile sig_atomic_t gPending = 0;
+volatile sig_atomic_t gPassedOn = 0;
 
 void PassOn(int signal) {
-    if (gSetup > 0)
+    if (gSetup > 0 && !gPassedOn) {
+        gPassedOn = signal;
         kill(static_cast<pid_t>(gSetup), signal);
+    } else if (gSetup <= 0) {
+        gPending = signal;
+    }
 }
 
 }  // namespace
@@ -52,11 +60,16 @@ KesSetupRun KesRunSetup(const std::vector<std::string>& arguments,
     }
     if (child > 0) {
         gSetup = child;
+        if (gPending && !gPassedOn) {
+            gPassedOn = gPending;
+            kill(child, gPending);
+        }
         run.started = true;
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         gSetup = 0;
+        run.passedOn = gPassedOn;
         if (WIFEXITED(status))
             run.exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
