@@ -213,6 +213,10 @@ const std::filesystem::path& Root() {
     return kernel32::RootLocked();
 }
 
+std::filesystem::path ChosenRoot() {
+    return kernel32::ChooseRoot();
+}
+
 void ResetForTests() {
     {
         std::lock_guard lock(kernel32::gMachineMutex);
