@@ -5,15 +5,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <cstdio>
 #include <stdexcept>
 
 #include "KesAnsiText.h"
 #include "KesInfoJoinedData.h"
 #include "KesMachine.h"
 #include "KesToolProgress.h"
+#include "KesZipEntryPath.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ std::string KesInfoShownName(const KesInfoEntry& entry) {
 KesInfoArchive::KesInfoArchive(KesInfoJoinedData& data) : io(data.Functions()) {
     zip = unzOpen2_64("archive", &io);
     if (!zip)
-        throw std::runtime_error("the joined data is not a readable ZIP archive (no central "
-                                 "directory at its end)");
+        throw std::runtime_error(
+            "the joined data is not a readable ZIP archive (no central "
+            "directory at its end)");
     std::vector<char> name(65536);
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
@@ -89,8 +91,12 @@ KesInfoArchive::~KesInfoArchive() {
 }
 
 const KesInfoEntry* KesInfoArchive::Find(const std::string& name) const {
+    // By its Windows-1252 name, as the setup finds it: a UTF-8 name is
+    // converted, one Windows-1252 cannot hold is found by no name.
+    std::string ansi;
     for (const KesInfoEntry& entry : entries)
-        if (EqualNoCase(entry.name, name))
+        if (KesZipAnsiName(entry.name.c_str(), static_cast<uint16_t>(entry.flags), ansi) &&
+            EqualNoCase(ansi, name))
             return &entry;
     return nullptr;
 }
@@ -124,17 +130,6 @@ std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesToolProgre
     return "";
 }
 
-std::vector<std::string> KesInfoArchive::Test(KesToolProgress& progress) {
-    std::vector<std::string> faults;
-    for (const KesInfoEntry& entry : entries) {
-        const std::string fault = ReadCurrent(entry, progress, [](const char*, size_t) {});
-        if (!fault.empty())
-            faults.push_back(fault);
-    }
-    progress.Clear();
-    return faults;
-}
-
 namespace {
 
 // The entry's date as the file's time, read as local time like the setup does.
@@ -164,8 +159,7 @@ void KesInfoArchive::Extract(const KesInfoEntry& entry, const std::filesystem::p
     std::filesystem::remove(temporary, ignored);  // never write through a link left there
     std::FILE* out = std::fopen(temporary.c_str(), "wbx");
     if (!out)
-        throw KesInfoWriteError("cannot write " + temporary.string() + ": " +
-                                std::strerror(errno));
+        throw KesInfoWriteError("cannot write " + temporary.string() + ": " + std::strerror(errno));
     int writeError = 0;
     const std::string fault =
         ReadCurrent(entry, progress, [out, &writeError](const char* data, size_t size) {

@@ -1,5 +1,5 @@
-// The joined ZIP archive, read where the disks hold it: its listing, a full
-// check of every entry's data and CRC-32, and extraction of single entries.
+// The joined ZIP archive, read where the disks hold it: its listing and the
+// extraction of single entries.
 #pragma once
 
 #include <minizip/unzip.h>
@@ -44,8 +44,6 @@ public:
     const std::vector<KesInfoEntry>& Entries() const { return entries; }
     // The first entry of that name, letter case aside, as the setup finds it.
     const KesInfoEntry* Find(const std::string& name) const;
-    // Reads every entry to its end; one fault per damaged entry.
-    std::vector<std::string> Test(KesToolProgress& progress);
     // Writes the entry to target through a temporary file that becomes target,
     // with the entry's date, only when the whole entry has been read and its
     // CRC-32 matched; KesInfoWriteError when the file cannot be written.

@@ -70,7 +70,8 @@ uint64_t KesInfoDataSize(KesFolderFile& container) {
 }
 
 std::string KesInfoReadDataEntry(KesFolderFile& container, const std::string& label,
-                                 KesToolProgress& progress) {
+                                 KesToolProgress& progress,
+                                 const std::function<void(const unsigned char*, size_t)>& sink) {
     std::string fault;
     try {
         KesOpenPackageEntry(container, KesDataEntry);
@@ -81,6 +82,8 @@ std::string KesInfoReadDataEntry(KesFolderFile& container, const std::string& la
         uint32_t got = 0;
         for (container.Read(block.data(), kBlock, got); got > 0;
              container.Read(block.data(), kBlock, got)) {
+            if (sink)
+                sink(block.data(), got);
             done += got;
             progress.Show("reading " + label, done, size);
         }
@@ -90,8 +93,9 @@ std::string KesInfoReadDataEntry(KesFolderFile& container, const std::string& la
     } catch (const KesFileFolderNotFoundException&) {
         fault = label + ": no data entry (entry 2)";
     } catch (const KesFileException&) {
-        fault = label + ": its data entry is damaged; the setup would stop with \"Unknown "
-                        "Exception!\"";
+        fault = label +
+                ": its data entry is damaged; the setup would stop with \"Unknown "
+                "Exception!\"";
     }
     CloseAll(container);
     progress.Clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ KesInfoDisks KesInfoFindDisks(KesFolderFile& first, const std::filesystem::path&
 uint64_t KesInfoDataSize(KesFolderFile& container);
 
 // Reads a container's data entry to its end in the setup's blocks, as the
-// setup copies it; empty, or what stopped it.
-std::string KesInfoReadDataEntry(KesFolderFile& container, const std::string& label,
-                                 KesToolProgress& progress);
+// setup copies it, handing each block to sink; empty, or what stopped it.
+std::string KesInfoReadDataEntry(
+    KesFolderFile& container, const std::string& label, KesToolProgress& progress,
+    const std::function<void(const unsigned char*, size_t)>& sink = nullptr);

@@ -14,11 +14,12 @@
 #include "KesInfoDisks.h"
 #include "KesInfoExtract.h"
 #include "KesInfoJoinedData.h"
-#include "KesMachine.h"
 #include "KesInfoPackage.h"
-#include "KesToolProgress.h"
 #include "KesInfoReport.h"
+#include "KesInfoSetupReader.h"
+#include "KesMachine.h"
 #include "KesPackageFormat.h"
+#include "KesToolProgress.h"
 #include "KesToolVersion.h"
 
 namespace {
@@ -108,9 +109,10 @@ void InspectFurtherDisk(const Options& options, KesCompiledFile& container, bool
     try {
         const uint64_t size = KesInfoDataSize(container);
         if (full)
-            std::printf("further disk: %llu bytes of the archive; inspect the first disk for "
-                        "the whole package\n",
-                        static_cast<unsigned long long>(size));
+            std::printf(
+                "further disk: %llu bytes of the archive; inspect the first disk for "
+                "the whole package\n",
+                static_cast<unsigned long long>(size));
     } catch (const std::runtime_error& error) {
         faults.push_back(std::string("not a further disk either: ") + error.what());
         return;
@@ -141,8 +143,9 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
                       KesToolProgress& progress, std::vector<std::string>& faults, int& status) {
     KesCompiledFile& container = package.Container();
     if (!package.IsAppended())
-        faults.push_back("no trailer: the setup cannot open it as a package (\"File ... is not "
-                         "a valid install file.\")");
+        faults.push_back(
+            "no trailer: the setup cannot open it as a package (\"File ... is not "
+            "a valid install file.\")");
     std::optional<KesSetupDescription> description;
     try {
         description = KesInfoReadDescription(container);
@@ -161,18 +164,6 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
     Append(faults, disks.faults);
     if (!disks.faults.empty())
         return;  // the archive is whole only with every disk
-    if (options.test) {
-        // Each disk's data entry read through, as the setup copies it.
-        for (const KesInfoPart& part : disks.parts) {
-            KesInfoPackage disk(part.path, part.number > 1);
-            if (const std::string fault = KesInfoReadDataEntry(
-                    disk.Container(), "disk " + std::to_string(part.number), progress);
-                !fault.empty())
-                faults.push_back(fault);
-        }
-        if (!faults.empty())
-            return;
-    }
     KesInfoJoinedData data(disks.parts);
     KesInfoArchive archive(data);
     if (full)
@@ -180,11 +171,21 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
     else
         KesInfoPrintNames(stdout, archive);
     CheckNames(archive, *description, faults);
-    if (options.test)
-        Append(faults, archive.Test(progress));
-    if (!options.extract.empty() && faults.empty()) {
-        const KesInfoExtraction extraction = KesInfoExtract(archive, *description, options.extract,
-                                                            options.force, progress, stdout);
+    if (!faults.empty())
+        return;
+    if (options.test) {
+        // Tested through the setup's own archive reader.
+        KesInfoSetupReader reader(disks.parts, progress, faults);
+        if (!reader.Whole())
+            return;
+        std::vector<std::string> warnings;
+        reader.Verify(*description, progress, faults, warnings);
+        for (const std::string& warning : warnings)
+            std::printf("warning: %s\n", warning.c_str());
+    }
+    if (!options.extract.empty()) {
+        const KesInfoExtraction extraction =
+            KesInfoExtract(archive, *description, options.extract, options.force, progress, stdout);
         Append(faults, extraction.faults);
         if (extraction.writeFailed)
             status = kExitOutput;

@@ -1,6 +1,5 @@
 #include "KesPackArchive.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <cstdio>
@@ -9,17 +8,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "KesAnsiText.h"
 #include "KesMachine.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
 #include "KesToolProgress.h"
 #include "KesZipEntryPath.h"
+#include "KesZipListing.h"
 
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
-constexpr uint16_t kEncrypted = 0x0001;
-constexpr uint32_t kDirectoryAttribute = 0x10;
 
 // Where a file of the manifest is read from: its name below the folder, by the
 // rules the setup writes it by, so that no name reaches outside the folder.
@@ -83,33 +82,10 @@ void AddEntry(zipFile zip, const KesPackFile& file, const std::filesystem::path&
         throw std::runtime_error("cannot write the archive: " + KesPackReason());
 }
 
-// Reads the current entry to its end; empty or what is wrong with it.
-std::string ReadEntry(unzFile zip, const unz_file_info64& info, std::vector<char>& block,
-                      uint64_t& done, uint64_t total, KesToolProgress& progress) {
-    if (info.flag & kEncrypted)
-        return "it is encrypted, and the setup would pass it over";
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
-        return "its compression method " + std::to_string(info.compression_method) +
-               " is neither stored nor deflated";
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return "its local header is damaged";
-    uint64_t size = 0;
-    int got;
-    while ((got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) >
-           0) {
-        size += static_cast<uint64_t>(got);
-        done += static_cast<uint64_t>(got);
-        progress.Show("checking the archive", done, total);
-    }
-    const int closed = unzCloseCurrentFile(zip);
-    if (got < 0)
-        return "its data is damaged";
-    if (closed == UNZ_CRCERROR)
-        return "its CRC-32 does not match";
-    if (size != info.uncompressed_size)
-        return "it holds " + std::to_string(size) + " bytes, not the " +
-               std::to_string(info.uncompressed_size) + " its directory declares";
-    return "";
+// A stored name as a person reads it: UTF-8 as it is, else Windows-1252.
+std::string Shown(const char* stored) {
+    return kes::kernel32::IsValidUtf8(stored) ? std::string(stored)
+                                              : kes::machine::Utf8FromAnsi(stored);
 }
 
 }  // namespace
@@ -133,8 +109,7 @@ void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem:
     uint64_t done = 0;
     try {
         for (const KesPackFile* file : files)
-            AddEntry(zip, *file, SourcePath(folder, *file), manifest, block, done, total,
-                     progress);
+            AddEntry(zip, *file, SourcePath(folder, *file), manifest, block, done, total, progress);
     } catch (...) {
         zipClose(zip, nullptr);
         progress.Clear();
@@ -147,47 +122,42 @@ void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem:
 
 void KesPackCheckArchive(const std::filesystem::path& path, const KesPackManifest& manifest,
                          bool readData, KesToolProgress& progress) {
-    const unzFile zip = unzOpen64(path.c_str());
-    if (!zip)
+    // The archive reader the setup installs with, on the very file.
+    const std::string readerPath =
+        kes::machine::AnsiFromUtf8(std::filesystem::absolute(path).lexically_normal().string());
+    KesZipListing* listing = ListArchive(readerPath.c_str(), nullptr, nullptr);
+    if (!listing)
         throw std::runtime_error(path.filename().string() +
-                                 " is not a readable ZIP archive (no central directory found)");
+                                 " is not an archive the setup can read (no intact central "
+                                 "directory, or entries that share their bytes)");
     std::string faults;
-    const auto fault = [&faults](const std::string& text) { faults += "\n  " + text; };
-    for (const KesPackFile& file : manifest.files)
-        if (unzLocateFile(zip, file.name.c_str(), 2) != UNZ_OK)
+    const auto fault = [&faults](const std::string& text) {
+        faults += "\n  " + text;
+    };
+    // The entries the setup takes out: the first of each name, as it finds it.
+    std::set<int32_t> named;
+    for (const KesPackFile& file : manifest.files) {
+        const int32_t index = KesZipFindEntry(listing, file.name.c_str());
+        if (index < 0)
             fault(file.sourceName + ": not in the archive");
-    std::error_code error;
-    const uint64_t total = readData ? std::filesystem::file_size(path, error) : 0;
-    std::vector<char> block(kBlock);
+        else
+            named.insert(index);
+    }
+    uint64_t total = 0;
+    for (const int32_t i : named)
+        total += static_cast<uint64_t>(listing->entries[i].compressedSize);
     uint64_t done = 0;
-    int status = unzGoToFirstFile(zip);
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info64 info{};
-        std::vector<char> stored(0x10000);
-        if (unzGetCurrentFileInfo64(zip, &info, stored.data(), stored.size(), nullptr, 0, nullptr,
-                                    0) != UNZ_OK) {
-            status = UNZ_BADZIPFILE;
-            break;
-        }
-        const std::string name(stored.data());
-        const bool directory = (info.external_fa & kDirectoryAttribute) != 0;
-        const std::string shown = (info.flag & 0x0800) ? name : kes::machine::Utf8FromAnsi(name);
-        KesZipEntryPath where;
-        if (!KesZipResolveEntryPath(name.c_str(), static_cast<uint16_t>(info.flag), directory,
-                                    false, where)) {
-            fault(shown + ": the setup would refuse this entry's name");
-            continue;
-        }
-        if (!readData || directory || where.file.empty())
-            continue;
-        if (const std::string wrong = ReadEntry(zip, info, block, done, total, progress);
-            !wrong.empty())
-            fault(shown + ": " + wrong);
+    for (const int32_t i : readData ? named : std::set<int32_t>{}) {
+        const KesZipEntry& entry = listing->entries[i];
+        if (entry.encrypted)
+            fault(Shown(entry.name) + ": it is encrypted, and the setup passes it over");
+        else if (const int32_t status = KesZipVerifyEntry(listing, i); status != KesZipOk)
+            fault(Shown(entry.name) + ": " + KesZipStatusText(status));
+        done += static_cast<uint64_t>(entry.compressedSize);
+        progress.Show("checking the archive", done, total);
     }
     progress.Clear();
-    unzClose(zip);
-    if (status != UNZ_END_OF_LIST_OF_FILE)
-        fault("the archive's central directory is damaged");
+    FreeListing(listing);
     if (!faults.empty())
         throw std::runtime_error("the archive cannot be installed:" + faults);
 }

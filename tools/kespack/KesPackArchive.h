@@ -15,10 +15,9 @@ class KesToolProgress;
 void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder,
                          const std::filesystem::path& archive, KesToolProgress& progress);
 
-// std::runtime_error naming every fault, unless the archive at path is a
-// readable ZIP archive that holds every file of the manifest (names compared
-// as the setup compares them) and whose every entry the setup would write.
-// readData also reads every entry to its end (method, size, CRC-32), for
-// archives made elsewhere.
+// std::runtime_error naming every fault, unless the setup's own archive
+// reader lists the archive at path and finds every file of the manifest in
+// it. readData also reads each of those entries as the setup would take it
+// out (name, method, sizes, CRC-32), for archives made elsewhere.
 void KesPackCheckArchive(const std::filesystem::path& path, const KesPackManifest& manifest,
                          bool readData, KesToolProgress& progress);
