@@ -29,8 +29,9 @@ for mib in "${sizes[@]}"; do
     quarter=$((mib * 1024 * 1024 / 4))
     for i in 1 2; do head -c "$quarter" /dev/urandom >"$dir/files/noise$i.dat"; done
     for i in 1 2; do
-        yes "frame $i: the quick brown fox jumps over the lazy dog" | head -c "$quarter" \
-            >"$dir/files/text$i.txt"
+        # yes ends on the broken pipe once head has its bytes.
+        { yes "frame $i: the quick brown fox jumps over the lazy dog" || true; } |
+            head -c "$quarter" >"$dir/files/text$i.txt"
     done
     {
         echo "product = Bench $mib"

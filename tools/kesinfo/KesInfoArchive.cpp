@@ -14,6 +14,7 @@
 #include "KesInfoJoinedData.h"
 #include "KesMachine.h"
 #include "KesToolProgress.h"
+#include "KesZipEntryPath.h"
 
 namespace {
 
@@ -90,8 +91,12 @@ KesInfoArchive::~KesInfoArchive() {
 }
 
 const KesInfoEntry* KesInfoArchive::Find(const std::string& name) const {
+    // By its Windows-1252 name, as the setup finds it: a UTF-8 name is
+    // converted, one Windows-1252 cannot hold is found by no name.
+    std::string ansi;
     for (const KesInfoEntry& entry : entries)
-        if (EqualNoCase(entry.name, name))
+        if (KesZipAnsiName(entry.name.c_str(), static_cast<uint16_t>(entry.flags), ansi) &&
+            EqualNoCase(ansi, name))
             return &entry;
     return nullptr;
 }
