@@ -99,6 +99,7 @@ whole_job() {
   [ -e "${parts[0]}" ] || parts=()
   # A machine in use: its folders and registry made, nothing installed.
   rm -rf "$dir/template"
+  mkdir -p "$dir/template/C"
   KES_ROOT=$dir/template "$kesmachine" products >/dev/null
   local figures
   figures=$(python3 "$repo/bench/whole_job.py" "$runs" "$dir/template" "$dir/machine" "$dir/script" "$dir/transcript" \
