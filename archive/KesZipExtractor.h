@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,6 @@ private:
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;
     std::vector<std::string> expectedNames;
-    size_t expectedAt = 0;  // names taken so far
+    size_t expectedAt = 0;                   // names taken so far
+    std::set<std::string> sweptDirectories;  // of abandoned temporary files
 };
