@@ -12,4 +12,8 @@ public:
     void OnSetActive() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     int OnWizardNext() override;
+
+private:
+    // Keeps the user on the page: a destination needs its drive or root.
+    void AskForFullPath();
 };

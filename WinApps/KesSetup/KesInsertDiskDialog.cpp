@@ -29,6 +29,15 @@ void KesInsertDiskDialog::ReadLocation() {
 
 void KesInsertDiskDialog::OnOK() {
     ReadLocation();
+    // The location as a full path, shown before the dialog closes: a folder
+    // typed from the current one, or in the host's own spelling, is looked
+    // for where the user meant it.
+    char full[kPathSize] = {};
+    const DWORD length = GetFullPathNameA(strLocation, kPathSize, full, nullptr);
+    if (length > 0 && length < kPathSize) {
+        strLocation = full;
+        SetDlgItemTextA(hDialog, kLocationEditId, strLocation);
+    }
     KesAPIDialog::OnOK();
 }
 

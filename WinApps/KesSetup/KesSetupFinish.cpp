@@ -1,5 +1,6 @@
 // The finish actions the finished page runs when its box is ticked.
 
+#include "KesDebug.h"
 #include "KesSetup.h"
 
 void KesSetup::SetAsScreenSaver() {
@@ -12,5 +13,10 @@ void KesSetup::SetAsScreenSaver() {
 void KesSetup::RunAnimation() {
     KesString path(info.strDestination);
     path.AppendPath(strMainFile);
-    ShellExecuteA(nullptr, "open", path, "", nullptr, SW_SHOWDEFAULT);
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", path, "", nullptr, SW_SHOWDEFAULT));
+    // Nothing is shown when it fails; the log says which program it was.
+    if (result <= 32)
+        KES_DEBUG_LOG("Could not start %s (error %d)\n", static_cast<const char*>(path),
+                      static_cast<int>(result));
 }

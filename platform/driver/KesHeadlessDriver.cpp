@@ -190,7 +190,7 @@ void KesHeadlessDriver::Report(HWND window) {
         linesOfLastSnapshot.insert(line.key);
         auto& shown = shownLines[line.key];
         if (shown != line.text)
-            Write(kes::machine::Utf8FromAnsi(line.text));
+            Write(line.text);
         shown = line.text;
     }
 }
@@ -207,7 +207,7 @@ bool KesHeadlessDriver::ReportOneControl(HWND window) {
     if (line.empty())
         return false;
     if (line != shown->second)
-        Write(kes::machine::Utf8FromAnsi(line));
+        Write(line);
     shown->second = std::move(line);
     return true;
 }
@@ -285,8 +285,11 @@ void KesHeadlessDriver::Perform(const KesUiAction& action, HWND window) {
         break;
     }
     case Kind::Type: {
-        // Select everything, rub it out, then type key by key.
+        // Click into the edit (the focus may be elsewhere, on a button whose
+        // mnemonics the letters would press), select everything, rub it
+        // out, then type key by key.
         HWND edit = KesFindUsableControl(window, action.id);
+        PostMessageA(edit, WM_LBUTTONDOWN, 0, 0);
         PostMessageA(edit, EM_SETSEL, 0, -1);
         PostMessageA(edit, WM_CHAR, '\b', 0);
         for (char c : action.text)
@@ -459,6 +462,10 @@ bool KesHeadlessDriver::BrowseForFolder(HWND owner, const std::string& title,
         Write("  no such folder: the browser is cancelled");
         return false;
     }
-    choice = {action.text, DisplayNameOf(action.text)};
+    // The browser hands out the folder's Windows path, whichever way it was named.
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(action.text.c_str(), sizeof full, full, nullptr);
+    const std::string path = length > 0 && length < sizeof full ? full : action.text;
+    choice = {path, DisplayNameOf(path)};
     return true;
 }

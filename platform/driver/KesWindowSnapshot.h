@@ -1,6 +1,7 @@
 // What a user sees of a top-level window, as lines of text: a header, one
-// line for each visible control, the wizard's buttons, the focused control. Read through the
-// window calls; texts stay Windows-1252.
+// line for each visible control, the wizard's buttons, the focused control.
+// Read through the window calls; the lines are UTF-8, as the transcript takes
+// them.
 #pragma once
 
 #include <map>

@@ -121,10 +121,19 @@ HANDLE KesClaimPath(LPCSTR path);
 HANDLE KesClaimOpenFile(HANDLE file);
 
 // ---- directories and temporary names
+// The host drive (see KesMachine.h) takes no writes: making, changing,
+// renaming or removing anything on it fails with ERROR_ACCESS_DENIED, as on a
+// write-protected disk.
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
 BOOL RemoveDirectoryA(LPCSTR pathName);
+// The process starts in C:\ unless its entry sets the folder it was started in.
 BOOL SetCurrentDirectoryA(LPCSTR pathName);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+// The full, normalised form of a path against the current directory (a host
+// path becomes its Windows form); a final separator is kept. filePart, when
+// given, receives where the last name starts in buffer (null when the path
+// ends in a separator). Nothing need exist.
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);

@@ -5,8 +5,11 @@
 // Drive C: is the folder "C" of the root. Other drive letters are mapped by the
 // text file "drives" in the root, one drive a line, "D=/host/folder" (a
 // relative folder is taken inside the root); blank lines, lines starting with
-// '#' and lines for C: are ignored. The file is read on every use, so drives
-// can be added while a program runs.
+// '#' and lines for C: are ignored. The host's root folder is a drive that
+// takes no writes, Z: unless a line "host=Y" names another letter or
+// "host=none" turns it off; a letter mapped in the file is never the host
+// drive. The file is read on every use, so drives can be added while a program
+// runs.
 #pragma once
 
 #include <filesystem>
@@ -22,15 +25,24 @@ const std::filesystem::path& Root();
 
 // The host path of a Windows path: "X:\..." through the drive mapping,
 // "\..." on the current drive, relative names against the current directory,
-// host absolute paths ("/...") as they are. Existing components are found
-// regardless of letter case; names are converted from Windows-1252 to UTF-8.
-// ".." never climbs above a drive's root. Empty when the path names no drive
-// that the machine knows or holds a character no Windows name may hold. Host
-// paths are Windows-1252 text like every other path the program handles.
+// host absolute paths ("/...") through their Windows form. Existing components
+// are found regardless of letter case; names are converted from Windows-1252
+// to UTF-8. ".." never climbs above a drive's root. Empty when the path names
+// no drive that the machine knows or holds a character no Windows name may
+// hold.
 std::filesystem::path ToHost(std::string_view windowsPath);
 
-// The Windows path of a host path inside a mapped drive ("C:\WINDOWS\..."), in
-// Windows-1252; empty when the host path lies outside every drive.
+// The Windows path of a host path (Windows-1252): the drive whose folder
+// holds it most closely, so C: for the machine's own folder, a mapped letter
+// for its folder, else the host drive. Without one, problem says why for a
+// person to read: a name that Windows-1252 or Windows cannot hold, or no drive
+// that holds the path.
+struct WindowsForm {
+    std::string path;
+    std::string problem;
+};
+WindowsForm WindowsFormOf(const std::filesystem::path& hostPath);
+// Empty when the host path has no Windows form.
 std::string ToWindows(const std::filesystem::path& hostPath);
 
 // Host folder of the registry store and other machine-wide state.

@@ -140,6 +140,23 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+bool ExactAnsiFromUtf8(std::string_view utf8, std::string& ansi) {
+    ansi.clear();
+    ansi.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(utf8, pos, cp);
+        const char byte = length == 0 ? '?' : AnsiOf(cp);
+        if (length == 0 || (byte == '?' && cp != U'?')) {
+            return false;
+        }
+        ansi += byte;
+        pos += length;
+    }
+    return true;
+}
+
 void AppendUtf8FromAnsi(std::string& out, std::string_view ansi) {
     out.reserve(out.size() + ansi.size());
     for (char c : ansi) {

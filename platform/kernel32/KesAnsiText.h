@@ -14,6 +14,10 @@ bool EqualNoCaseAnsi(std::string_view a, std::string_view b);
 
 bool IsValidUtf8(std::string_view text);
 
+// The Windows-1252 form of UTF-8 text; false when the text is no UTF-8 or
+// holds a character that Windows-1252 cannot show.
+bool ExactAnsiFromUtf8(std::string_view utf8, std::string& ansi);
+
 // Appends the UTF-8 form of Windows-1252 text, as machine::Utf8FromAnsi gives it.
 void AppendUtf8FromAnsi(std::string& out, std::string_view ansi);
 

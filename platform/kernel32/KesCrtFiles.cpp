@@ -84,6 +84,10 @@ FILE* OpenFile(const char* path, const char* mode) {
     }
     hostMode += 'e';
     const bool writes = hostMode.find_first_of("wa+") != std::string::npos;
+    if (writes && resolved.readOnly) {
+        errno = EACCES;
+        return nullptr;
+    }
     struct stat status {};
     const bool existed = stat(resolved.host.c_str(), &status) == 0;
     if (existed && (S_ISDIR(status.st_mode) || (writes && IsReadOnly(status)))) {

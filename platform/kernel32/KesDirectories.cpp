@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "KesAnsiText.h"
 #include "KesFolderIndex.h"
@@ -19,15 +22,6 @@ namespace {
 BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
-}
-
-// The Windows form of any path text the calls accept; host paths outside every drive have none.
-DWORD WindowsPathOf(LPCSTR text, WindowsPath& out) {
-    if (text != nullptr && IsHostAbsolute(text)) {
-        const std::string windows = kes::machine::ToWindows(ResolveHost(text).host);
-        return windows.empty() ? ERROR_PATH_NOT_FOUND : ParseWindowsPath(windows, out);
-    }
-    return text == nullptr ? ERROR_PATH_NOT_FOUND : ParseWindowsPath(text, out);
 }
 
 // The path is the current directory or one of the folders that hold it.
@@ -51,6 +45,9 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes)
     if (resolved.error != ERROR_SUCCESS) {
         return Fail(resolved.error);
     }
+    if (resolved.readOnly) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
     if (mkdir(resolved.host.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                     : errno == ENOENT ? ERROR_PATH_NOT_FOUND
@@ -63,10 +60,12 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes)
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
     WindowsPath path;
-    if (const DWORD error = WindowsPathOf(pathName, path); error != ERROR_SUCCESS) {
+    if (const DWORD error = ParseWindowsPath(pathName == nullptr ? "" : pathName, path);
+        error != ERROR_SUCCESS) {
         return Fail(error);
     }
-    if (path.parts.empty()) {
+    const std::optional<Drive> drive = FindDrive(path.drive);
+    if (path.parts.empty() || (drive && drive->readOnly)) {
         return Fail(ERROR_ACCESS_DENIED);  // a drive's root stays
     }
     const std::filesystem::path host = HostOf(path);
@@ -91,7 +90,8 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
 
 BOOL SetCurrentDirectoryA(LPCSTR pathName) {
     WindowsPath path;
-    if (const DWORD error = WindowsPathOf(pathName, path); error != ERROR_SUCCESS) {
+    if (const DWORD error = ParseWindowsPath(pathName == nullptr ? "" : pathName, path);
+        error != ERROR_SUCCESS) {
         return Fail(error);
     }
     const std::filesystem::path host = HostOf(path);
@@ -109,4 +109,26 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName) {
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
     return CopyTextResult(CurrentDirectory().Text(), buffer, bufferLength);
+}
+
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
+    WindowsPath path;
+    if (const DWORD error = ParseWindowsPath(fileName == nullptr ? "" : fileName, path);
+        error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return 0;
+    }
+    std::string full = path.Text();
+    const std::string_view text = fileName;
+    const bool folder = text.back() == '\\' || text.back() == '/';
+    if (folder && !path.parts.empty()) {
+        full += '\\';
+    }
+    const DWORD result = CopyTextResult(full, buffer, bufferLength);
+    if (filePart != nullptr && result < bufferLength) {
+        *filePart = folder || path.parts.empty() ? nullptr
+                                                 : buffer + full.size() - path.parts.back().size();
+    }
+    SetLastError(ERROR_SUCCESS);
+    return result;
 }

@@ -97,6 +97,9 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
     if (!StatResolved(resolved, status, error)) {
         return Fail(error);
     }
+    if (resolved.readOnly) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
     // A directory's read-only mark means nothing to Windows either: it is accepted and not kept.
     if (!S_ISDIR(status.st_mode)) {
         const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;

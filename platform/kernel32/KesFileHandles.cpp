@@ -99,6 +99,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
              creationDisposition == TRUNCATE_EXISTING)) {
             return Fail(error);
         }
+        if (resolved.readOnly) {
+            return Fail(ERROR_ACCESS_DENIED);  // nothing is made on a drive that takes no writes
+        }
     } else {
         if (S_ISDIR(status.st_mode)) {
             return Fail(ERROR_ACCESS_DENIED);
@@ -112,7 +115,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         const bool changesContent = (desiredAccess & GENERIC_WRITE) != 0 ||
                                     creationDisposition == CREATE_ALWAYS ||
                                     creationDisposition == TRUNCATE_EXISTING;
-        if (changesContent && IsReadOnly(status)) {
+        if (changesContent && (IsReadOnly(status) || resolved.readOnly)) {
             return Fail(ERROR_ACCESS_DENIED);
         }
     }

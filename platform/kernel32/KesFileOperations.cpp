@@ -92,6 +92,9 @@ BOOL DeleteFileA(LPCSTR fileName) {
     if (resolved.error != ERROR_SUCCESS) {
         return Fail(resolved.error);
     }
+    if (resolved.readOnly) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
     struct stat status {};
     if (lstat(resolved.host.c_str(), &status) != 0) {
         return FailWithErrno(resolved.host);
@@ -116,6 +119,9 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     const HostResolution target = ResolveHost(newFileName);
     if (target.error != ERROR_SUCCESS) {
         return Fail(target.error);
+    }
+    if (target.readOnly) {
+        return Fail(ERROR_ACCESS_DENIED);
     }
     const int descriptor = open(source.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {

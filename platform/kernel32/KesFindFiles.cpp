@@ -95,11 +95,6 @@ bool Describe(const std::filesystem::path& host, std::string_view name, std::str
 
 // The folder part of a pattern ("C:\dir\" of "C:\dir\*.txt") and its host folder.
 DWORD FolderOf(std::string_view folderText, std::filesystem::path& host, bool& isRoot) {
-    if (IsHostAbsolute(folderText)) {
-        host = ResolveHost(std::string(folderText).c_str()).host;
-        isRoot = host == host.root_path();
-        return ERROR_SUCCESS;
-    }
     WindowsPath folder;
     const DWORD error =
         ParseWindowsPath(folderText.empty() ? std::string_view(".") : folderText, folder);
@@ -154,7 +149,11 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
     std::vector<std::pair<std::string, std::filesystem::path>> names;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        std::string name = kes::machine::AnsiFromUtf8(it->path().filename().native());
+        std::string name;
+        // A name no Windows program could spell is not shown to them.
+        if (!HasWindowsName(it->path().filename().native(), name)) {
+            continue;
+        }
         if (Matches(pattern, name)) {
             names.emplace_back(std::move(name), it->path());
         }

@@ -118,13 +118,24 @@ HostSplit SplitHost(const std::string& host) {
 
 namespace {
 
-// driveFolder receives the folder of a mapped drive named in the text, so
-// that the caller need not look the mapping up a second time (C: is always
-// there and needs no look).
+// drive receives the drive other than C: that the text names, so that the
+// caller need not look the mapping up a second time (C: is always there and
+// needs no look).
 DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
-            std::optional<std::filesystem::path>& driveFolder) {
+            std::optional<Drive>& drive) {
     if (text.empty()) {
         return ERROR_PATH_NOT_FOUND;
+    }
+    std::string hostForm;
+    if (IsHostAbsolute(text)) {
+        std::string host = machine::Utf8FromAnsi(text);
+        std::replace(host.begin(), host.end(), '\\', '/');
+        HostWindowsForm form = WindowsFormOfHost(host);
+        if (form.error != ERROR_SUCCESS) {
+            return form.error;
+        }
+        hostForm = std::move(form.path);
+        text = hostForm;
     }
     WindowsPath result;
     std::string_view rest = text;
@@ -134,8 +145,8 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
             return ERROR_INVALID_NAME;
         }
         if (letter != 'C') {
-            driveFolder = DriveFolder(letter);
-            if (!driveFolder) {
+            drive = FindDrive(letter);
+            if (!drive) {
                 return ERROR_PATH_NOT_FOUND;
             }
         }
@@ -251,8 +262,8 @@ std::string HostBelow(const std::string& base, const WindowsPath& path, HostEntr
 }  // namespace
 
 DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast) {
-    std::optional<std::filesystem::path> driveFolder;
-    return Parse(text, out, wildcardsInLast, driveFolder);
+    std::optional<Drive> drive;
+    return Parse(text, out, wildcardsInLast, drive);
 }
 
 std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::string_view ansiName) {
@@ -261,34 +272,35 @@ std::filesystem::path ChildNoCase(const std::filesystem::path& folder, std::stri
 }
 
 std::filesystem::path HostOf(const WindowsPath& path) {
-    const std::optional<std::filesystem::path> folder = DriveFolder(path.drive);
+    const std::optional<Drive> drive = FindDrive(path.drive);
     HostEntry ignored;
-    return folder
-               ? std::filesystem::path(HostBelow(folder->native(), path, ignored, Lookup::Existing))
-               : std::filesystem::path{};
+    return drive ? std::filesystem::path(
+                       HostBelow(drive->folder.native(), path, ignored, Lookup::Existing))
+                 : std::filesystem::path{};
 }
 
 HostResolution ResolveHost(const char* text, Lookup lookup) {
     if (text == nullptr) {
         return {{}, ERROR_PATH_NOT_FOUND, {}};
     }
-    if (IsHostAbsolute(text)) {
-        std::string host = machine::Utf8FromAnsi(text);
-        std::replace(host.begin(), host.end(), '\\', '/');
-        return {host, ERROR_SUCCESS, {}};
-    }
     WindowsPath parsed;
-    std::optional<std::filesystem::path> driveFolder;
-    if (const DWORD error = Parse(text, parsed, false, driveFolder); error != ERROR_SUCCESS) {
+    std::optional<Drive> drive;
+    if (const DWORD error = Parse(text, parsed, false, drive); error != ERROR_SUCCESS) {
         return {{}, error, {}};
     }
+    if (!drive && parsed.drive != 'C') {
+        // A path on the current drive names no letter: look it up now.
+        drive = FindDrive(parsed.drive);
+        if (!drive) {
+            return {{}, ERROR_PATH_NOT_FOUND, {}};
+        }
+    }
     HostResolution resolved;
-    if (driveFolder) {
-        resolved.host = HostBelow(driveFolder->native(), parsed, resolved.entry, lookup);
-    } else if (parsed.drive == 'C') {
+    if (drive) {
+        resolved.host = HostBelow(drive->folder.native(), parsed, resolved.entry, lookup);
+        resolved.readOnly = drive->readOnly;
+    } else {
         resolved.host = HostBelow(DriveCFolder(), parsed, resolved.entry, lookup);
-    } else if (const std::optional<std::filesystem::path> folder = DriveFolder(parsed.drive)) {
-        resolved.host = HostBelow(folder->native(), parsed, resolved.entry, lookup);
     }
     return resolved;
 }
@@ -299,35 +311,6 @@ namespace kes::machine {
 
 std::filesystem::path ToHost(std::string_view windowsPath) {
     return kernel32::ResolveHost(std::string(windowsPath).c_str()).host;
-}
-
-std::string ToWindows(const std::filesystem::path& hostPath) {
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(hostPath, error).lexically_normal();
-    if (error) {
-        return {};
-    }
-    for (const kernel32::Drive& drive : kernel32::Drives()) {
-        const std::filesystem::path relative = absolute.lexically_relative(drive.folder);
-        if (relative.empty() || *relative.begin() == "..") {
-            continue;
-        }
-        std::string text{drive.letter, ':', '\\'};
-        bool first = true;
-        for (const std::filesystem::path& name : relative) {
-            if (name == "." || name.empty()) {
-                continue;
-            }
-            if (!first) {
-                text += '\\';
-            }
-            text += AnsiFromUtf8(name.native());
-            first = false;
-        }
-        return text;
-    }
-    return {};
 }
 
 }  // namespace kes::machine

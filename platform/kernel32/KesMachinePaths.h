@@ -23,12 +23,13 @@ struct WindowsPath {
 
 // Parses a Windows path ("X:\...", "X:rel", "\...", "rel") into its absolute,
 // normalised form. Both separators count; "." goes, ".." stops at the root,
-// trailing dots and spaces of a name go as Windows drops them. Returns
+// trailing dots and spaces of a name go as Windows drops them. A host path
+// ("/...") stands for its Windows form (WindowsFormOfHost). Returns
 // ERROR_SUCCESS, ERROR_INVALID_NAME or ERROR_PATH_NOT_FOUND (no such drive).
 // Wildcards are allowed in the last name only when the caller asks.
 DWORD ParseWindowsPath(std::string_view text, WindowsPath& out, bool wildcardsInLast = false);
 
-// "/..." names a host path directly.
+// "/..." names a host path.
 bool IsHostAbsolute(std::string_view text);
 
 // The folder and the name of a host path, by its last separator ("/" is the
@@ -42,12 +43,28 @@ HostSplit SplitHost(const std::string& host);
 struct Drive {
     char letter;
     std::filesystem::path folder;
+    bool readOnly;  // the host drive: reading media from anywhere, installing nowhere
 };
-// C: first, then the mapped drives in the order the mapping lists them.
+// C: first, then the mapped drives in the order the mapping lists them, then
+// the host drive.
 std::vector<Drive> Drives();
 
-// The host folder of a drive letter; none when the machine has no such drive.
-std::optional<std::filesystem::path> DriveFolder(char drive);
+// The drive of a letter; none when the machine has no such drive.
+std::optional<Drive> FindDrive(char drive);
+
+// The Windows form of an absolute host path (UTF-8, '/' separators): the
+// drive whose folder holds it most closely (C: for the machine's own folder,
+// a mapped letter, else the host drive) and its names below that folder.
+// problem tells a person why there is none; error is then ERROR_INVALID_NAME
+// (a name Windows cannot hold) or ERROR_PATH_NOT_FOUND (no drive holds it).
+struct HostWindowsForm {
+    std::string path;  // Windows-1252
+    DWORD error = 0;
+    std::string problem;
+};
+HostWindowsForm WindowsFormOfHost(std::string_view host);
+// The Windows-1252 form of one host name, when Windows could hold it.
+bool HasWindowsName(std::string_view hostName, std::string& ansi);
 // The host folder of C:, kept with the root.
 const std::string& DriveCFolder();
 
@@ -80,6 +97,7 @@ struct HostResolution {
     std::string host;
     DWORD error = 0;
     HostEntry entry;
+    bool readOnly = false;  // on a drive that takes no writes
 };
 // What the call expects of the entry, so that the fewest looks find it.
 enum class Lookup {

@@ -3,16 +3,20 @@
 // The drive mapping lives in the text file "drives" of the root, one drive a
 // line, "D=/host/folder"; relative folders are taken inside the root, blank
 // lines and lines starting with '#' are ignored. Drive C: is always the folder
-// "C" of the root and cannot be remapped.
+// "C" of the root and cannot be remapped. The host's root folder is a drive of
+// its own that takes no writes: Z: unless a line "host=Y" names another letter
+// or "host=none" turns it off; a letter the user mapped is never taken for it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "KesAnsiText.h"
 #include "KesFolderIndex.h"
@@ -59,13 +63,33 @@ const std::filesystem::path& RootLocked() {
 
 namespace {
 
+constexpr char kDefaultHostDrive = 'Z';
+
+// "host=Y" or "host=none": the letter of the host drive, '\0' for none; an
+// unreadable value leaves the default.
+void ReadHostDrive(std::string_view value, char& hostDrive) {
+    if (value == "none") {
+        hostDrive = '\0';
+        return;
+    }
+    const char letter = value.size() == 1 ? UpperAnsi(value[0]) : '\0';
+    if (letter >= 'A' && letter <= 'Z' && letter != 'C') {
+        hostDrive = letter;
+    }
+}
+
 std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
-    std::vector<Drive> drives{{'C', root / "C"}};
+    std::vector<Drive> drives{{'C', root / "C", false}};
+    char hostDrive = kDefaultHostDrive;
     std::ifstream mapping(root / "drives");
     std::string line;
     while (std::getline(mapping, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
+        if (line.rfind("host=", 0) == 0) {
+            ReadHostDrive(std::string_view(line).substr(5), hostDrive);
+            continue;
         }
         const char letter = line.empty() ? '\0' : UpperAnsi(line[0]);
         if (line.size() < 3 || line[1] != '=' || letter < 'A' || letter > 'Z' || letter == 'C') {
@@ -77,7 +101,13 @@ std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
         if (normal.filename().empty() && normal.has_relative_path()) {
             normal = normal.parent_path();  // "/host/folder/" is "/host/folder"
         }
-        drives.push_back({letter, normal});
+        drives.push_back({letter, normal, false});
+    }
+    const bool mapped = std::any_of(drives.begin(), drives.end(), [hostDrive](const Drive& drive) {
+        return drive.letter == hostDrive;
+    });
+    if (hostDrive != '\0' && !mapped) {
+        drives.push_back({hostDrive, "/", true});
     }
     return drives;
 }
@@ -127,20 +157,19 @@ std::vector<Drive> Drives() {
     return WithDrives([](const std::vector<Drive>& drives) { return drives; });
 }
 
-std::optional<std::filesystem::path> DriveFolder(char drive) {
+std::optional<Drive> FindDrive(char drive) {
     const char letter = UpperAnsi(drive);
     if (letter == 'C') {
-        return DriveCFolder();  // never remapped: the mapping need not be looked at
+        return Drive{'C', DriveCFolder(), false};  // never remapped: no look at the mapping
     }
-    return WithDrives(
-        [letter](const std::vector<Drive>& drives) -> std::optional<std::filesystem::path> {
-            for (const Drive& known : drives) {
-                if (known.letter == letter) {
-                    return known.folder;
-                }
+    return WithDrives([letter](const std::vector<Drive>& drives) -> std::optional<Drive> {
+        for (const Drive& known : drives) {
+            if (known.letter == letter) {
+                return known;
             }
-            return std::nullopt;
-        });
+        }
+        return std::nullopt;
+    });
 }
 
 const std::string& DriveCFolder() {

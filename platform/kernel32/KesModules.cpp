@@ -15,14 +15,22 @@ namespace {
 // The traditional load address of an executable; any non-null value would do.
 constexpr ULONG_PTR kMainModuleAddress = 0x00400000;
 
-std::string ExecutablePath() {
+std::string ExecutableHostPath() {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0) {
         return {};
     }
     path.resize(static_cast<size_t>(length));
-    return machine::AnsiFromUtf8(path);
+    return path;
+}
+
+// The program's Windows path; a host path without one is given as it is, so
+// that whatever fails to open it names the folder to the user.
+std::string ExecutablePath() {
+    const std::string host = ExecutableHostPath();
+    const machine::WindowsForm form = machine::WindowsFormOf(host);
+    return form.path.empty() ? machine::AnsiFromUtf8(host) : form.path;
 }
 
 std::string FileNameOf(const std::string& path) {

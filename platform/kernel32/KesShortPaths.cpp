@@ -53,15 +53,20 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::string_view path = longPath;
+    std::string_view path = longPath;
     struct stat status {};
     DWORD error = ERROR_SUCCESS;
+    // A host path is shortened in its Windows form.
+    std::string windowsForm;
     if (IsHostAbsolute(path)) {
-        if (!StatHost(ResolveHost(longPath).host, status, error)) {
-            SetLastError(error);
+        WindowsPath parsed;
+        if (const DWORD parseError = ParseWindowsPath(path, parsed); parseError != ERROR_SUCCESS) {
+            SetLastError(parseError);
             return 0;
         }
-        return CopyTextResult(path, shortPath, bufferLength);
+        windowsForm = parsed.Text();
+        path = windowsForm;
+        longPath = windowsForm.c_str();
     }
 
     WindowsPath current;

@@ -39,6 +39,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     const HostResolution target = ResolveHost(newFileName, Lookup::New);
     if (target.error != ERROR_SUCCESS)
         return Fail(target.error);
+    if (spelled.readOnly || target.readOnly)
+        return Fail(ERROR_ACCESS_DENIED);
     if (target.entry.seen == HostEntry::Seen::Missing && !spelled.host.empty() &&
         Rename(spelled.host, target.host) == 0) {
         NoteRenamed(spelled.host, target.host);

@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,12 +30,19 @@ void ReapEndedLaunchers() {
 INT_PTR KesOpenWithHostLauncher(const char* file) {
     if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES)
         return SE_ERR_FNF;
-    const char* launcher = std::getenv("KES_OPEN_WITH");
-    if (!launcher || !*launcher)
-        return SE_ERR_NOASSOC;
     const std::string host = kes::machine::ToHost(file).string();
     if (host.empty())
         return SE_ERR_FNF;
+    const char* launcher = std::getenv("KES_OPEN_WITH");
+    if (!launcher || !*launcher) {
+        // Nothing is started, and the user learns what would have been.
+        std::fprintf(stderr,
+                     "%s: no program opens %s (%s): set KES_OPEN_WITH to one that does, such "
+                     "as xdg-open\n",
+                     program_invocation_short_name, kes::machine::Utf8FromAnsi(file).c_str(),
+                     host.c_str());
+        return SE_ERR_NOASSOC;
+    }
 
     std::string program = launcher;
     std::string argument = host;

@@ -245,6 +245,18 @@ scenario_insert_disk() {
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
     shot "$wizard" disk-1-progress
     shot "$dialog" disk-2-insert
+    # The focus starts on OK; Tab reaches Browse without a click.
+    key "$dialog" Tab
+    key "$dialog" Tab
+    key "$dialog" Tab
+    key "$dialog" Return
+    local browser
+    if browser=$(window_named "Browse for Folder"); then
+        pass "insert disk: Tab reaches Browse"
+        key "$browser" Escape
+    else
+        fail "insert disk: Tab and Return did not open the folder browser"
+    fi
     key "$dialog" Escape
     shot "$wizard" disk-3-failed
     click "$wizard" "${NEXT[@]}"
@@ -279,6 +291,92 @@ scenario_cancel() {
     temp_is_empty "$KES_ROOT" && pass "cancel: temp folder empty" || fail "cancel: temp folder not empty"
 }
 
+# ---- the keyboard alone: no click anywhere
+
+# Whether the machine's current screensaver is the sample's.
+screensaver_set() {
+    KES_ROOT=$1 "$kesmachine" reg export 'HKCU\Control Panel\Desktop' 2>/dev/null |
+        grep -q 'Sample.scr'
+}
+
+scenario_keys() {
+    export KES_ROOT=$work/keys-machine
+    local wizard box
+    # Escape on the welcome page is Cancel: the wizard closes at once.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" Escape
+    wait_setup "keys: Escape"
+    [ ! -e "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Escape on the welcome page cancels" ||
+        fail "keys: Escape on the welcome page installed"
+
+    # Alt+N installs; on the finished page Tab goes on to Finish, then to
+    # Cancel, and Return there closes without the finish action.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" alt+n
+    shot "$wizard" keys-1-finished
+    key "$wizard" Tab
+    key "$wizard" Tab
+    shot "$wizard" keys-2-cancel
+    key "$wizard" Return
+    wait_setup "keys: Cancel"
+    [ -f "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Alt+N installs" || fail "keys: Alt+N did not install"
+    screensaver_set "$KES_ROOT" && fail "keys: Return on Cancel ran the finish action" ||
+        pass "keys: Return on Cancel closes without the finish action"
+
+    # Again: Y answers the re-install question; Return on the finished page,
+    # without a click first, presses Finish.
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" Return
+    box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
+    key "$box" y
+    sleep 1
+    key "$wizard" Return
+    wait_setup "keys: Finish"
+    screensaver_set "$KES_ROOT" && pass "keys: Return on the finished page runs Finish" ||
+        fail "keys: Return on the finished page did not set the screensaver"
+}
+
+# The destination page: the focus in the path; Tab reaches Browse and Return
+# there opens the folder browser instead of installing.
+scenario_destination_keys() {
+    export KES_ROOT=$work/show-keys-machine
+    local wizard browser
+    start_setup "$work/show/setup.exe"
+    wizard=$(window_named "Sample Show") || { fail "destination keys: no wizard"; return; }
+    key "$wizard" Return
+    sleep 1
+    key "$wizard" Tab
+    key "$wizard" Return
+    if browser=$(window_named "Browse for Folder"); then
+        pass "destination keys: Return on Browse opens the folder browser"
+        key "$browser" Escape
+    else
+        fail "destination keys: no folder browser"
+    fi
+    [ -z "$(ls -A "$KES_ROOT/C/Program Files")" ] && pass "destination keys: nothing installed" ||
+        fail "destination keys: something was installed"
+    key "$wizard" Escape
+    wait_setup "destination keys"
+}
+
+# A product name longer than its line wraps, as a static text wraps it.
+scenario_long_name() {
+    export KES_ROOT=$work/long-machine
+    local wizard
+    sed 's/^product = .*/product = Marvellous Midnight Lighthouses of the Northern Atlantic Coast/' \
+        "$source/samples/saver.manifest" >"$work/long.manifest"
+    pack "$work/long.manifest" "$source/samples/saver" "$work/long"
+    start_setup "$work/long/setup.exe"
+    wizard=$(window_named "Marvellous Midnight Lighthouses of the Northern Atlantic Coast") ||
+        { fail "long name: no wizard"; return; }
+    shot "$wizard" long-1-welcome
+    key "$wizard" Escape
+    wait_setup "long name"
+}
+
 # ---- the program needs only the C library and the X libraries
 
 scenario_libraries() {
@@ -294,6 +392,9 @@ scenario_screensaver
 scenario_animation
 scenario_insert_disk
 scenario_cancel
+scenario_keys
+scenario_destination_keys
+scenario_long_name
 scenario_libraries
 
 echo "screenshots in $artefacts"

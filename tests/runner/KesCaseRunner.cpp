@@ -4,14 +4,17 @@
 //   write PATH TEXT       make a file on drive C: (\n in TEXT is a line feed)
 //   fixture PATH NAME     copy tests/fixtures/NAME to PATH
 //   copy FROM TO | remove PATH
+//   in PATH               the folder the later runs start in (C:\ at first)
+//   env NAME VALUE        an environment variable for the later runs
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
-//                         program in C:\ of the machine; it must succeed
+//                         program; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
-//   prints TEXT           the last run printed a line containing TEXT
-//   prints-not TEXT       no line of the last run contains TEXT
+//   prints TEXT           the last run or setup printed a line containing TEXT
+//   prints-not TEXT       no line of the last run or setup contains TEXT
 //   ui LINE               one line of the user's script for the next setup
 //   setup [COMMANDLINE]   run kessetup headless with the script so far
 //   setup-self PATH       the same with the setup program at PATH itself
+//                         (a PATH starting with ./ is relative to the start)
 //   together CMDLINE...   run one setup per command line, all at once, each
 //                         with the script so far; every one must succeed
 //   interrupt SIG WHEN [COMMANDLINE]
@@ -43,14 +46,17 @@
 //   end
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
-// "quoted" arguments may hold spaces; $SOURCE is the source tree. Lines
-// starting with # are comments.
+// "quoted" arguments may hold spaces; $SOURCE is the source tree, $WORK the
+// case's own host folder (outside the machine, which is $WORK/machine) and
+// $ZWORK that folder as the host drive names it. Lines starting with # are
+// comments.
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +166,7 @@ public:
         work = fs::temp_directory_path() /
                ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
         root = work / "machine";
+        startFolder = root / "C";
         fs::create_directories(root / "C");
     }
 
@@ -266,19 +273,28 @@ private:
     }
 
     std::string WithSource(std::string line) const {
-        const std::string name = "$SOURCE";
-        for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at))
-            line.replace(at, name.size(), source.string());
+        std::string zwork = "Z:" + work.string();
+        std::replace(zwork.begin(), zwork.end(), '/', '\\');
+        const std::pair<std::string, std::string> names[] = {
+            {"$SOURCE", source.string()}, {"$ZWORK", zwork}, {"$WORK", work.string()}};
+        for (const auto& [name, value] : names)
+            for (size_t at = line.find(name); at != std::string::npos;
+                 at = line.find(name, at + value.size()))
+                line.replace(at, name.size(), value);
         return line;
     }
 
     std::map<std::string, std::string> Environment(
         const std::string& transcriptName = "transcript.txt") const {
-        return {{"KES_ROOT", root.string()},
-                {"KES_UI", "headless"},
-                {"KES_UI_SCRIPT", (work / "script.txt").string()},
-                {"KES_UI_TRANSCRIPT", (work / transcriptName).string()},
-                {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
+        std::map<std::string, std::string> environment = {
+            {"KES_ROOT", root.string()},
+            {"KES_UI", "headless"},
+            {"KES_UI_SCRIPT", (work / "script.txt").string()},
+            {"KES_UI_TRANSCRIPT", (work / transcriptName).string()},
+            {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
+        for (const auto& [name, value] : variables)
+            environment[name] = value;
+        return environment;
     }
 
     std::vector<std::string> Command(const std::vector<std::string>& arguments) const {
@@ -290,7 +306,7 @@ private:
     }
 
     KesProcessResult Execute(const std::vector<std::string>& arguments) {
-        return KesRunProcess(Command(arguments), root / "C", Environment(), kTimeoutSeconds);
+        return KesRunProcess(Command(arguments), startFolder, Environment(), kTimeoutSeconds);
     }
 
     bool Step(const std::string& directive, const std::string& rest) {
@@ -339,6 +355,14 @@ private:
             }
             return true;
         }
+        if (directive == "env" && tokens.size() == 2) {
+            variables[tokens[0]] = tokens[1];
+            return true;
+        }
+        if (directive == "in" && tokens.size() == 1) {
+            startFolder = Host(tokens[0]);
+            return true;
+        }
         if (directive == "ui") {
             script += rest + "\n";
             return true;
@@ -347,7 +371,7 @@ private:
             return Setup(rest.empty() ? std::vector<std::string>{"kessetup"}
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
-            return Setup({Host(tokens[0]).string()});
+            return Setup({tokens[0].rfind("./", 0) == 0 ? tokens[0] : Host(tokens[0]).string()});
         if (directive == "hold-registry" && tokens.size() == 1)
             return HoldRegistry(tokens[0]);
         if (directive == "together" && !tokens.empty())
@@ -435,7 +459,7 @@ private:
         PrepareSetup();
         std::vector<KesStartedProcess> started;
         for (size_t i = 0; i < commandLines.size(); ++i)
-            started.push_back(KesStartProcess(Command({"kessetup", commandLines[i]}), root / "C",
+            started.push_back(KesStartProcess(Command({"kessetup", commandLines[i]}), startFolder,
                                               Environment(TranscriptName(i))));
         bool succeeded = true;
         transcript.clear();
@@ -499,7 +523,7 @@ private:
         const auto started = KesStartProcess(
             Command(tokens.size() == 3 ? std::vector<std::string>{"kessetup", tokens[2]}
                                        : std::vector<std::string>{"kessetup"}),
-            root / "C", Environment());
+            startFolder, Environment());
         if (!SignalWhen(started.pid, named->second, when))
             return Fail("the setup ended before \"" + when + "\"\n" +
                         ReadFile(work / "transcript.txt"));
@@ -537,6 +561,7 @@ private:
     bool Setup(const std::vector<std::string>& command) {
         PrepareSetup();
         const auto result = Execute(command);
+        lastOutput = Lines(result.output);
         transcript = Lines(ReadFile(work / "transcript.txt"));
         if (result.timedOut || result.exitCode != 0)
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
@@ -662,6 +687,8 @@ private:
     std::map<std::string, std::string> programs;
     fs::path work;
     fs::path root;
+    fs::path startFolder;
+    std::map<std::string, std::string> variables;
     size_t lineNumber = 0;
     std::string row;
     std::string script;

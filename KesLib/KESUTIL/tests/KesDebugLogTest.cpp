@@ -20,11 +20,10 @@ protected:
         KesDebugLogRestartForTests();
     }
     std::string LogFile() const { return KesReadHostFile(Host("C:\\debug.txt")); }
-    // The "path(line): " prefix that a trace point on that line writes.
+    // The "path(line): " prefix that a trace point on that line writes: the
+    // source file named from the project's root, wherever the build lies.
     static std::string Prefix(int line) {
-        std::string prefix = __FILE__;
-        prefix += "(" + std::to_string(line) + "): ";
-        return prefix;
+        return "KesLib/KESUTIL/tests/KesDebugLogTest.cpp(" + std::to_string(line) + "): ";
     }
 };
 

@@ -28,10 +28,13 @@ TEST_F(KesStringText, QuestionTextsAreExact) {
     KesString launch;
     EXPECT_TRUE(launch.LoadText(GetModuleHandleA(nullptr), 15));
     EXPECT_EQ(Text(launch), "Launch the program.");
+    KesString fullPath(16u);
+    EXPECT_EQ(Text(fullPath),
+              "Please enter the destination as a full path, starting with its drive, such as %s.");
 }
 
 TEST_F(KesStringText, MissingIdsLoadEmpty) {
-    for (UINT id : {0u, 16u}) {
+    for (UINT id : {0u, 17u}) {
         KesString s("old");
         EXPECT_FALSE(s.LoadText(id)) << id;
         EXPECT_EQ(s.GetLength(), 0u);

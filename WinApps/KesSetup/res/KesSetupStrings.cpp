@@ -31,6 +31,7 @@ const KesResource kStrings[] = {
     Text(13, "%s is already installed.  Do you want to re-install?"),
     Text(14, "This program will install %s on your computer."),
     Text(15, "Launch the program."),
+    Text(16, "Please enter the destination as a full path, starting with its drive, such as %s."),
 };
 
 const bool registered = [] {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "KesFltkDialogs.h"
+#include "KesFltkKeys.h"
 #include "KesFltkLook.h"
 #include "KesFltkWidgets.h"
+#include "KesFltkWindowManners.h"
 #include "KesWindowSnapshot.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
@@ -38,6 +40,7 @@ std::unique_ptr<KesFltkDriver> KesFltkDriver::Open() {
         return nullptr;
     fl_open_display(connection);
     KesFltkUseClassicLook();
+    KesFltkUseWindowManners();
     return std::unique_ptr<KesFltkDriver>(new KesFltkDriver());
 }
 
@@ -78,9 +81,20 @@ void KesFltkDriver::MakeWidget(HWND control) {
     }
 }
 
-void KesFltkDriver::WindowChanged(HWND window, KesWindowChange /*change*/) {
+void KesFltkDriver::WindowChanged(HWND window, KesWindowChange change) {
     // Widgets catch up when the user next gets to look.
     dirty.insert(TopOf(window));
+    if (change == KesWindowChange::State && KesClassName(window) == "EDIT")
+        selectionsDue.insert(window);
+}
+
+void KesFltkDriver::KeyPressed(HWND window) {
+    const HWND top = TopOf(window);
+    KesKeyStroke stroke;
+    if (!top || !IsWindowEnabled(top) || !KesFltkEventKeyStroke(stroke))
+        return;
+    KesPostKeyStroke(top, stroke);
+    UserActed();
 }
 
 void KesFltkDriver::WindowDestroyed(HWND window) {
@@ -91,6 +105,7 @@ void KesFltkDriver::WindowDestroyed(HWND window) {
         pictures.erase(picture);
         spots.erase(window);
     }
+    selectionsDue.erase(window);
     if (const auto widget = widgets.find(window); widget != widgets.end()) {
         if (widget->second->parent())
             widget->second->parent()->remove(widget->second);
@@ -141,13 +156,8 @@ void KesFltkDriver::SyncControl(HWND top, HWND control) {
     RECT rect = {};
     GetWindowRect(control, &rect);
     const POINT topOrigin = ClientOrigin(top);
-    int x = rect.left - topOrigin.x, width = rect.right - rect.left;
-    if (widget->box() == FL_NO_BOX) {
-        // fltk insets a label by a few pixels where a static draws at its edge.
-        x -= 3;
-        width += 3;
-    }
-    widget->resize(x, rect.top - topOrigin.y, width, rect.bottom - rect.top);
+    widget->resize(rect.left - topOrigin.x, rect.top - topOrigin.y, rect.right - rect.left,
+                   rect.bottom - rect.top);
     KesFltkUpdateControl(widget, control);
     if (IsWindowVisible(control))
         widget->show();
@@ -168,21 +178,51 @@ void KesFltkDriver::SyncTop(HWND top) {
     for (auto& [model, picture] : pictures)
         if (picture->window() == window)
             SyncPicture(top, model);
-    const std::string title = KesFltkLabel(KesWindowText(top), KesFltkAmpersand::Literal);
-    if (!window->label() || title != window->label())
-        window->copy_label(title.c_str());
+    KesFltkSetCaption(*window, window->caption, KesWindowText(top));
     RECT client = {};
     GetClientRect(top, &client);
     const POINT origin = ClientOrigin(top);
     window->resize(origin.x, origin.y, client.right, client.bottom);
     if (IsWindowVisible(top)) {
-        if (!window->shown())
+        if (!window->shown()) {
             window->show();
+            KesFltkFixCaption(*window);
+        }
     } else if (window->shown()) {
         window->hide();
     }
+    PlaceFocus(top);
+    for (auto due = selectionsDue.begin(); due != selectionsDue.end();) {
+        const auto widget = widgets.find(*due);
+        if (widget == widgets.end() || widget->second->window() != window) {
+            ++due;
+            continue;
+        }
+        KesFltkShowSelection(widget->second, *due);
+        due = selectionsDue.erase(due);
+    }
     window->redraw();
     syncing = false;
+}
+
+// Keys go where the model has its focus: an edit types them itself and
+// takes fltk's focus; for anything else the window takes them to the model.
+void KesFltkDriver::PlaceFocus(HWND top) {
+    const auto found = tops.find(top);
+    if (found == tops.end())
+        return;
+    KesFltkTopWindow* window = found->second;
+    const HWND focus = GetFocus();
+    if (!window->shown() || !IsWindowEnabled(top) || !focus || !IsChild(top, focus))
+        return;
+    const auto widget = widgets.find(focus);
+    if (auto* edit =
+            widget != widgets.end() ? dynamic_cast<KesFltkEdit*>(widget->second) : nullptr) {
+        if (Fl::focus() != edit)
+            edit->take_focus();
+    } else if (Fl::focus() != window) {
+        Fl::focus(window);
+    }
 }
 
 void KesFltkDriver::SyncAll() {
@@ -201,6 +241,7 @@ bool KesFltkDriver::WaitForInput(HWND modalWindow) {
         modal != tops.end() && modal->second->shown() &&
         !(Fl::focus() && (Fl::focus() == modal->second || Fl::focus()->window() == modal->second)))
         Fl::focus(modal->second);
+    PlaceFocus(modalWindow);
     acted = false;
     // A signal ends the wait: it is taken on the way out of its handler.
     while (!acted && !KesCloseRequested()) {
@@ -250,7 +291,8 @@ POINT KesFltkDriver::ScreenSize() const {
 
 POINT KesFltkDriver::DialogBaseUnits(const std::string& /*faceName*/, int pointSize) const {
     // Every face a template names is shown in the same sans serif.
-    const KesFltkFont font = {KesFltkDialogFont().face, KesFltkPixelsForPoints(pointSize)};
+    const KesFltkFont font = {KesFltkDialogFont().face,
+                              KesFltkSansSerifPixels(KesFltkPixelsForPoints(pointSize))};
     fl_font(font.face, font.size);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const int width = static_cast<int>(fl_width(alphabet) + 26) / 52;

@@ -37,6 +37,9 @@ public:
 
     // Called by the widgets: the user did something the model must hear of.
     void UserActed() { acted = true; }
+    // The user typed the key of the current fltk event into the window of
+    // the model that this window belongs to.
+    void KeyPressed(HWND window);
     // The control a widget stands for; null once the control is gone.
     HWND ControlOf(const Fl_Widget* widget) const;
     // Widgets must not echo the model's own updates back to it.
@@ -49,6 +52,7 @@ private:
     void SyncTop(HWND top);
     void SyncControl(HWND top, HWND control);
     void SyncPicture(HWND top, HWND window);
+    void PlaceFocus(HWND top);
     HWND TopOf(HWND window) const;
     // Acts for a user who wants out, the program being asked to close; false
     // when the window did not change since the last time.
@@ -59,6 +63,7 @@ private:
     std::map<HWND, KesFltkPicture*> pictures;
     std::map<HWND, POINT> spots;  // where in its window each picture was drawn
     std::set<HWND> dirty;
+    std::set<HWND> selectionsDue;  // edits whose selection the model set
     bool acted = false;
     bool syncing = false;
     std::string lastClosed;             // the window as it was when last closed for the user

@@ -6,18 +6,59 @@
 
 #include "KesFltkDialogs.h"
 #include "KesFltkLook.h"
+#include "KesFltkOwnDialog.h"
+#include "KesFltkWindowManners.h"
 #include "KesKernel32.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Tree.H>
 
 namespace {
 
 constexpr const char* kComputer = "My Computer";
+
+// The arrow keys move the selection through the tree (Right opens a folder
+// or goes into it, Left closes it or goes up); the dialog keys are the browser's.
+class BrowserTree : public Fl_Tree {
+public:
+    BrowserTree(int x, int y, int w, int h) : Fl_Tree(x, y, w, h) {}
+    int handle(int event) override {
+        if (event != FL_KEYBOARD)
+            return Fl_Tree::handle(event);
+        const int key = Fl::event_key();
+        if (key == FL_Tab || key == FL_Enter || key == FL_KP_Enter || key == FL_Escape ||
+            Fl::event_state(FL_ALT))
+            return static_cast<KesFltkOwnDialog*>(window())->Key();
+        Fl_Tree_Item* item = get_item_focus();
+        if (item && (key == FL_Right || key == FL_Left)) {
+            Fl_Tree_Item* target = item;
+            if (key == FL_Right && item->has_children() && item->is_close())
+                open(item);
+            else if (key == FL_Right && item->has_children())
+                target = item->child(0);
+            else if (key == FL_Left && item->has_children() && item->is_open())
+                close(item);
+            else if (key == FL_Left && item->parent() && item->parent() != root())
+                target = item->parent();
+            Choose(target);
+            return 1;
+        }
+        const int used = Fl_Tree::handle(event);
+        if (used && get_item_focus() && get_item_focus() != item)
+            Choose(get_item_focus());
+        return used;
+    }
+
+private:
+    void Choose(Fl_Tree_Item* item) {
+        set_item_focus(item);
+        select_only(item, 0);
+        show_item(item);
+        redraw();
+    }
+};
 
 struct BrowserState {
     bool done = false;
@@ -45,7 +86,7 @@ std::vector<std::string> SubfolderNames(const std::string& folder) {
 
 // Item labels are tree paths in fltk: '/' and '\' would split them.
 std::string ItemLabel(const std::string& ansi) {
-    std::string label = KesFltkLabel(ansi, KesFltkAmpersand::Literal);
+    std::string label = KesFltkLabel(ansi);
     std::replace(label.begin(), label.end(), '/', '|');
     return label;
 }
@@ -96,17 +137,19 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
     KesFltkUseClassicLook();
     const KesFltkFont font = KesFltkDialogFont();
     const int width = 320, height = 340;
-    Fl_Double_Window window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height,
-                            "Browse for Folder");
+    KesFltkUseWindowManners();
+    KesFltkOwnDialog window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
+    std::string caption;
+    KesFltkSetCaption(window, caption, "Browse for Folder");
     BrowserState state;
 
     auto* heading = new Fl_Box(10, 8, width - 20, 30);
-    heading->copy_label(KesFltkLabel(title, KesFltkAmpersand::Literal).c_str());
+    heading->copy_label(KesFltkLabel(title).c_str());
     heading->labelfont(font.face);
     heading->labelsize(font.size);
     heading->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_TOP);
 
-    auto* tree = new Fl_Tree(10, 42, width - 20, height - 90);
+    auto* tree = new BrowserTree(10, 42, width - 20, height - 90);
     tree->showroot(0);
     tree->item_labelfont(font.face);
     tree->item_labelsize(font.size);
@@ -127,22 +170,23 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
     }
     tree->select(computer, 0);
 
-    auto* ok = new Fl_Button(width - 170, height - 38, 75, 23, "OK");
+    // The tree has the focus first; Return there is OK, the default button.
+    auto* ok = new KesFltkPushButton(width - 170, height - 38, 75, 23);
+    ok->SetText("OK");
     state.ok = ok;
-    ok->callback(OnButton, &state);
-    ok->shortcut(FL_Enter);
-    auto* cancel = new Fl_Button(width - 85, height - 38, 75, 23, "Cancel");
-    cancel->callback(OnButton, &state);
-    for (Fl_Button* button : {ok, cancel}) {
+    auto* cancel = new KesFltkPushButton(width - 85, height - 38, 75, 23);
+    cancel->SetText("Cancel");
+    window.AddStop(tree);
+    for (KesFltkPushButton* button : {ok, cancel}) {
+        button->callback(OnButton, &state);
         button->labelfont(font.face);
         button->labelsize(font.size);
+        window.AddStop(button);
     }
+    window.SetDefault(ok);
     window.end();
-    window.callback([](Fl_Widget*, void* data) { static_cast<BrowserState*>(data)->done = true; },
-                    &state);
-    window.set_modal();
-    window.show();
-    Fl::focus(&window);
+    window.SetCancel([&state] { state.done = true; });
+    window.ShowModal();
     while (!state.done && window.shown())
         Fl::wait();
     window.hide();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "KesCrt.h"
 #include "KesMachine.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
@@ -37,8 +38,12 @@ int KesFltkPixelsForPoints(int points) {
     return (points * 96 + 36) / 72;
 }
 
+int KesFltkSansSerifPixels(int emPixels) {
+    return (emPixels * 10 + 5) / 11;
+}
+
 KesFltkFont KesFltkDialogFont() {
-    return {kRegular, KesFltkPixelsForPoints(8)};
+    return {kRegular, KesFltkSansSerifPixels(KesFltkPixelsForPoints(8))};
 }
 
 KesFltkFont KesFltkFontFor(const LOGFONTA& font) {
@@ -49,24 +54,18 @@ KesFltkFont KesFltkFontFor(const LOGFONTA& font) {
     // cell of these faces is about 1.15 em.
     int size = font.lfHeight < 0 ? -font.lfHeight : (font.lfHeight * 100 + 57) / 115;
     if (size == 0)
-        size = KesFltkDialogFont().size;
+        return {face, KesFltkDialogFont().size};
+    if (crt::CompareNoCase(font.lfFaceName, "MS Sans Serif") == 0)
+        size = KesFltkSansSerifPixels(size);
     return {face, size};
 }
 
-std::string KesFltkLabel(const std::string& ansi, KesFltkAmpersand ampersand) {
+std::string KesFltkLabel(const std::string& ansi) {
     std::string label;
-    const std::string utf8 = kes::machine::Utf8FromAnsi(ansi);
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c == '@') {
-            label += "@@";
-        } else if (c == '&' && ampersand == KesFltkAmpersand::Prefix) {
-            // A static shows "&&" as one ampersand and drops a lone prefix.
-            if (i + 1 < utf8.size() && utf8[i + 1] == '&')
-                label += utf8[++i];
-        } else {
-            label += c;
-        }
+    for (char c : kes::machine::Utf8FromAnsi(ansi)) {
+        if (c == '@')
+            label += '@';  // fltk reads "@@" as one '@', a lone one as a symbol
+        label += c;
     }
     return label;
 }

@@ -16,18 +16,17 @@ struct KesFltkFont {
     int size;  // pixels
 };
 
-// The dialog font: an 8-point sans serif, 11 pixels on a 96 dpi display.
+// The dialog font: 8-point MS Sans Serif, shown as 10 pixels of the sans face.
 KesFltkFont KesFltkDialogFont();
 // The face and pixel size closest to a logical font.
 KesFltkFont KesFltkFontFor(const LOGFONTA& font);
 int KesFltkPixelsForPoints(int points);
+// MS Sans Serif, the face every template names, is a bitmap face narrower
+// than the Arial-compatible sans that stands in for it: at 10/11 of its em
+// the stand-in measures as the platform's face does, so texts wrap where
+// they wrap there (an 8-point dialog: 10 pixels, base units 6 x 13).
+int KesFltkSansSerifPixels(int emPixels);
 
-// What a '&' in a control's text means.
-enum class KesFltkAmpersand {
-    Mnemonic,  // buttons: fltk underlines the next letter
-    Prefix,    // statics: the prefix is dropped, "&&" shows one ampersand
-    Literal,   // statics with SS_NOPREFIX, edits
-};
-
-// A Windows-1252 text as an fltk label: UTF-8, with '@' kept literal.
-std::string KesFltkLabel(const std::string& ansi, KesFltkAmpersand ampersand);
+// A Windows-1252 text as an fltk label: UTF-8, with '@' kept literal and
+// '&' shown as it stands.
+std::string KesFltkLabel(const std::string& ansi);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "KesComctl32.h"
+#include "KesFltkControls.h"
 #include "KesFltkDriver.h"
+#include "KesFltkKeys.h"
 #include "KesFltkLook.h"
 #include "KesMachine.h"
 #include "KesWindowSnapshot.h"
@@ -11,9 +13,6 @@
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>
 
 namespace {
@@ -22,14 +21,13 @@ DWORD StyleOf(HWND control) {
     return static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
 }
 
-// The user pressed a button: the model hears of it as a click.
+// The user pressed a button: the model hears of it as a click (which gives
+// the button the focus, as a mouse press does).
 void OnButton(Fl_Widget* widget, void* data) {
     auto* driver = static_cast<KesFltkDriver*>(data);
     HWND control = driver->ControlOf(widget);
     if (!control)
         return;
-    if (auto* box = dynamic_cast<Fl_Check_Button*>(widget))  // the model decides the tick
-        box->value(SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
     PostMessageA(control, BM_CLICK, 0, 0);
     driver->UserActed();
 }
@@ -45,22 +43,6 @@ void OnEdit(Fl_Widget* widget, void* data) {
     driver->UserActed();
 }
 
-// The faces here are a little wider than the bitmap font the templates were
-// laid out for: a label that would overflow its control is set a size or two
-// smaller rather than clipped.
-void FitLabel(Fl_Widget* widget, int textWidth) {
-    if (!widget->label() || !*widget->label())
-        return;
-    for (int size = widget->labelsize(); size > 8; --size) {
-        fl_font(widget->labelfont(), size);
-        int width = textWidth, height = 0;
-        fl_measure(widget->label(), width, height, 0);
-        if (width <= textWidth && height <= widget->h())
-            return;
-        widget->labelsize(size - 1);
-    }
-}
-
 void ApplyFont(Fl_Widget* widget, HWND control) {
     KesFltkFont font = KesFltkDialogFont();
     LOGFONTA logical = {};
@@ -73,6 +55,12 @@ void ApplyFont(Fl_Widget* widget, HWND control) {
         input->textfont(font.face);
         input->textsize(font.size);
     }
+}
+
+// Where the first `count` Windows-1252 characters of a text end in its UTF-8 form.
+int Utf8Offset(const std::string& ansi, DWORD count) {
+    const size_t end = std::min<size_t>(count, ansi.size());
+    return static_cast<int>(kes::machine::Utf8FromAnsi(ansi.substr(0, end)).size());
 }
 
 }  // namespace
@@ -97,16 +85,39 @@ int KesFltkTopWindow::handle(int event) {
     // A window disabled by a modal one above it takes no input.
     if (input && !IsWindowEnabled(model))
         return 1;
-    // Escape presses Cancel where there is one, else it is the close box.
-    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_Escape) {
-        if (HWND cancel = KesFindUsableControl(model, IDCANCEL))
-            PostMessageA(cancel, BM_CLICK, 0, 0);
-        else
-            PostMessageA(model, WM_CLOSE, 0, 0);
-        driver.UserActed();
+    if (event == FL_KEYBOARD) {
+        driver.KeyPressed(model);
         return 1;
     }
+    // fltk's own shortcuts (a label's '&' with Alt, Escape hiding the
+    // window) stay out: the model's dialog keys decide.
+    if (event == FL_SHORTCUT)
+        return 1;
     return Fl_Double_Window::handle(event);
+}
+
+KesFltkEdit::KesFltkEdit(KesFltkDriver& owner) : Fl_Input(0, 0, 1, 1), driver(owner) {
+    box(FL_DOWN_BOX);
+    selection_color(fl_rgb_color(0, 0, 128));
+    when(FL_WHEN_CHANGED);
+    callback(OnEdit, &driver);
+}
+
+int KesFltkEdit::handle(int event) {
+    HWND control = driver.ControlOf(this);
+    if (event == FL_KEYBOARD && control) {
+        KesKeyStroke stroke;
+        if (KesFltkEventKeyStroke(stroke) && KesFltkIsDialogKey(stroke)) {
+            driver.KeyPressed(control);
+            return 1;
+        }
+    }
+    // A click in the edit gives it the model's focus.
+    if (event == FL_PUSH && control && IsWindowEnabled(control)) {
+        PostMessageA(control, WM_LBUTTONDOWN, 0, 0);
+        driver.UserActed();
+    }
+    return Fl_Input::handle(event);
 }
 
 KesFltkPicture::KesFltkPicture(const KesImage& image) : Fl_Widget(0, 0, image.width, image.height) {
@@ -161,69 +172,59 @@ Fl_Widget* KesFltkMakeControl(HWND control, KesFltkDriver& driver) {
     Fl_Widget* widget = nullptr;
     if (className == "BUTTON") {
         const DWORD type = style & BS_TYPEMASK;
-        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
-            widget = new Fl_Check_Button(0, 0, 1, 1);
-        } else {
-            auto* button = new Fl_Button(0, 0, 1, 1);
-            button->box(FL_UP_BOX);
-            if (type == BS_DEFPUSHBUTTON)
-                button->shortcut(FL_Enter);
-            widget = button;
-        }
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)
+            widget = new KesFltkCheckBox(0, 0, 1, 1);
+        else
+            widget = new KesFltkPushButton(0, 0, 1, 1);
         widget->callback(OnButton, &driver);
     } else if (className == "EDIT") {
-        auto* input = new Fl_Input(0, 0, 1, 1);
-        input->box(FL_DOWN_BOX);
-        input->when(FL_WHEN_CHANGED);
-        input->callback(OnEdit, &driver);
-        widget = input;
+        widget = new KesFltkEdit(driver);
     } else if (className == PROGRESS_CLASSA) {
         widget = new KesFltkProgress(0, 0, 1, 1);
     } else if (className == "STATIC") {
-        auto* box = new Fl_Box(0, 0, 1, 1);
         if ((style & SS_TYPEMASK) == SS_BLACKFRAME) {
-            box->box(FL_BORDER_FRAME);
-            box->color(FL_BLACK);
+            widget = new Fl_Box(FL_BORDER_FRAME, 0, 0, 1, 1, nullptr);
+            widget->color(FL_BLACK);
         } else if ((style & SS_TYPEMASK) == SS_ETCHEDHORZ) {
-            box->box(FL_ENGRAVED_FRAME);
+            widget = new Fl_Box(FL_ENGRAVED_FRAME, 0, 0, 1, 1, nullptr);
         } else {
-            box->box(FL_NO_BOX);
+            widget = new KesFltkStatic(0, 0, 1, 1);
         }
-        widget = box;
     }
     return widget;
 }
 
 void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
-    const std::string className = KesClassName(control);
     const DWORD style = StyleOf(control);
     const std::string text = KesWindowText(control);
+    const bool focused = GetFocus() == control;
     ApplyFont(widget, control);
-    if (auto* box = dynamic_cast<Fl_Check_Button*>(widget)) {
-        box->copy_label(KesFltkLabel(text, KesFltkAmpersand::Mnemonic).c_str());
-        box->value(SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP |
-                   (style & BS_MULTILINE ? FL_ALIGN_WRAP : 0));
-        FitLabel(box, box->w() - box->h());
-    } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {
-        button->copy_label(KesFltkLabel(text, KesFltkAmpersand::Mnemonic).c_str());
+    if (auto* box = dynamic_cast<KesFltkCheckBox*>(widget)) {
+        box->SetText(text, (style & BS_MULTILINE) != 0);
+        box->SetState(SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED, focused);
+    } else if (auto* button = dynamic_cast<KesFltkPushButton*>(widget)) {
+        button->SetText(text);
+        button->SetLook((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON, focused);
     } else if (auto* input = dynamic_cast<Fl_Input*>(widget)) {
         const std::string utf8 = kes::machine::Utf8FromAnsi(text);
         if (utf8 != input->value())
             input->value(utf8.c_str());
     } else if (auto* bar = dynamic_cast<KesFltkProgress*>(widget)) {
         bar->SetPercent(KesProgressBarPercent(control));
-    } else if (className == "STATIC" && KesIsTextStatic(style)) {
-        const auto ampersand =
-            style & SS_NOPREFIX ? KesFltkAmpersand::Literal : KesFltkAmpersand::Prefix;
-        widget->copy_label(KesFltkLabel(text, ampersand).c_str());
-        Fl_Align align = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP;
-        const DWORD type = style & SS_TYPEMASK;
-        align |= type == SS_CENTER  ? FL_ALIGN_CENTER
-                 : type == SS_RIGHT ? FL_ALIGN_RIGHT
-                                    : FL_ALIGN_LEFT;
-        widget->align(align);
-        FitLabel(widget, widget->w() - 6);
+    } else if (auto* label = dynamic_cast<KesFltkStatic*>(widget)) {
+        label->SetText(text, style);
     }
     widget->redraw();
+}
+
+void KesFltkShowSelection(Fl_Widget* widget, HWND control) {
+    auto* input = dynamic_cast<Fl_Input*>(widget);
+    if (!input)
+        return;
+    DWORD start = 0, end = 0;
+    SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    const std::string text = KesWindowText(control);
+    // The caret at the selection's end, the mark at its start.
+    input->position(Utf8Offset(text, end), Utf8Offset(text, start));
 }

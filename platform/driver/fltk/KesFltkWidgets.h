@@ -9,23 +9,37 @@
 
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Widget.H>
 
 class KesFltkDriver;
 
-// A real window for a top-level window of the model. The close box and Escape
-// go to the model as a user's Cancel.
+// A real window for a top-level window of the model. Keys go to the model,
+// to the control that has its focus; the close box is the model's WM_CLOSE.
 class KesFltkTopWindow : public Fl_Double_Window {
 public:
     KesFltkTopWindow(HWND window, KesFltkDriver& driver);
     int handle(int event) override;
 
     HWND Model() const { return model; }
+    // The caption shown, in UTF-8 (the window shows this string).
+    std::string caption;
 
 private:
     static void OnClose(Fl_Widget* widget, void* data);
     HWND model;
+    KesFltkDriver& driver;
+};
+
+// An edit control: it types its own text (the model hears every change),
+// and hands the dialog keys and a click that gives it the focus to the model.
+class KesFltkEdit : public Fl_Input {
+public:
+    explicit KesFltkEdit(KesFltkDriver& driver);
+    int handle(int event) override;
+
+private:
     KesFltkDriver& driver;
 };
 
@@ -55,5 +69,7 @@ private:
 // A widget for a control of the given class and style, null for windows
 // that show nothing of their own (dialogs, pages).
 Fl_Widget* KesFltkMakeControl(HWND control, KesFltkDriver& driver);
-// Brings the widget's text, state and font up to date with the control.
+// Brings the widget's text, state, focus and font up to date with the control.
 void KesFltkUpdateControl(Fl_Widget* widget, HWND control);
+// Shows the model's selection of an edit in its widget.
+void KesFltkShowSelection(Fl_Widget* widget, HWND control);

@@ -1,32 +1,58 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "KesTestMachine.h"
 #include "KesWindows.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct ProbeRun {
     std::string output;
+    std::string errors;
     int exitCode = -1;
 };
 
-// Runs the probe with the arguments as given, no shell in between.
-ProbeRun RunProbe(std::vector<std::string> arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+std::string ReadAll(int descriptor) {
+    std::string text;
+    char block[256];
+    for (ssize_t got; (got = read(descriptor, block, sizeof block)) > 0;) {
+        text.append(block, static_cast<size_t>(got));
+    }
+    close(descriptor);
+    return text;
+}
+
+// Runs the probe in folder with the arguments as given, no shell in between,
+// on the machine at root.
+ProbeRun RunProbe(std::vector<std::string> arguments, const fs::path& folder,
+                  const fs::path& root) {
+    int output[2];
+    int errors[2];
+    if (pipe(output) != 0 || pipe(errors) != 0) {
         return {};
     }
     const pid_t child = fork();
     if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        for (const int end : {output[0], output[1], errors[0], errors[1]}) {
+            close(end);
+        }
+        if (chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        setenv("KES_ROOT", root.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(KES_ENTRY_PROBE)};
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -35,38 +61,102 @@ ProbeRun RunProbe(std::vector<std::string> arguments) {
         execv(KES_ENTRY_PROBE, argv.data());
         _exit(127);
     }
-    close(pipeEnds[1]);
+    close(output[1]);
+    close(errors[1]);
     ProbeRun run;
-    char block[256];
-    for (ssize_t got; (got = read(pipeEnds[0], block, sizeof block)) > 0;) {
-        run.output.append(block, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
+    run.output = ReadAll(output[0]);
+    run.errors = ReadAll(errors[0]);
     int status = 0;
     waitpid(child, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
+// The Windows form of a host path on the host drive.
+std::string OnHostDrive(const fs::path& host) {
+    std::string text = "Z:" + host.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+class ProcessEntry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kes-entry-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        root = work / "machine";
+        fs::create_directories(root / "C" / "Setup");
+        fs::create_directories(work / "media");
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    fs::path work;
+    fs::path root;
+};
+
 }  // namespace
 
-TEST(ProcessEntry, JoinsTheArgumentsIntoTheCommandLine) {
+TEST_F(ProcessEntry, JoinsTheArgumentsIntoTheCommandLine) {
+    const std::string media = OnHostDrive(work / "media");
     const struct {
         std::vector<std::string> arguments;
-        const char* line;
+        std::string line;
+        const char* complaint;  // on standard error, when there is one
     } cases[] = {
-        {{}, ""},
-        {{"C:\\Packages\\saver.exe"}, "C:\\Packages\\saver.exe"},
-        {{"C:\\My", "Packages\\saver.exe"}, "C:\\My Packages\\saver.exe"},
-        {{"a  b", ""}, "a  b "},
-        {{"/tmp/Caf\xC3\xA9.exe"}, "/tmp/Caf\xE9.exe"},  // UTF-8 becomes Windows-1252
-        {{"/tmp/Caf\xE9.exe"}, "/tmp/Caf\xE9.exe"},      // not UTF-8: taken as it is
+        {{}, "", nullptr},
+        {{"C:\\Packages\\saver.exe"}, "C:\\Packages\\saver.exe", nullptr},
+        {{"C:\\My", "Packages\\saver.exe"}, "C:\\My Packages\\saver.exe", nullptr},
+        {{"a  b", ""}, "a  b ", nullptr},
+        {{"Caf\xC3\xA9.exe"}, "Caf\xE9.exe", nullptr},  // UTF-8 becomes Windows-1252
+        {{"Caf\xE9.exe"}, "Caf\xE9.exe", nullptr},      // not UTF-8: taken as it is
+        // Host paths, absolute or relative to the launching folder, in their Windows form.
+        {{(work / "media/Caf\xC3\xA9.exe").string()}, media + "\\Caf\xE9.exe", nullptr},
+        {{"Disk1/setup.exe"}, media + "\\Disk1\\setup.exe", nullptr},
+        {{"../media/./Disk1/"}, media + "\\Disk1", nullptr},
+        {{(root / "C/Setup/setup.exe").string()}, "C:\\Setup\\setup.exe", nullptr},
+        // Names Windows cannot hold: given as they are, and the user is told why.
+        {{(work / "a:b/setup.exe").string()}, (work / "a:b/setup.exe").string(), "holds ':'"},
+        {{"Caf\xE9/setup.exe"}, "Caf\xE9/setup.exe", "Windows-1252 cannot show"},
+        {{"media./setup.exe"}, "media./setup.exe", "ends in a dot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const ProbeRun run = RunProbe(c.arguments);
-        EXPECT_EQ(run.output, "[" + std::string(c.line) + "] show=1 main=1 previous=0\n");
+        const ProbeRun run = RunProbe(c.arguments, work / "media", root);
+        EXPECT_EQ(run.output, "[" + c.line + "] show=1 main=1 previous=0 in " + media + "\n");
         EXPECT_EQ(run.exitCode, 7);  // WinMain's result
+        if (c.complaint) {
+            EXPECT_NE(run.errors.find("has no Windows path"), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find(c.complaint), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, "");
+        }
+    }
+}
+
+TEST_F(ProcessEntry, StartsInTheLaunchingFolder) {
+    fs::create_directories(work / "not:windows");
+    std::ofstream(root / "drives") << "M=" << (work / "media").string() << "\n";
+    const struct {
+        fs::path folder;
+        std::string current;
+        const char* complaint;
+    } cases[] = {
+        {root / "C" / "Setup", "C:\\Setup", nullptr},
+        {work / "media", "M:\\", nullptr},  // the letter mapped to it
+        {work, OnHostDrive(work), nullptr},
+        {work / "not:windows", "C:\\", "holds ':'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const ProbeRun run = RunProbe({}, c.folder, root);
+        EXPECT_EQ(run.output, "[] show=1 main=1 previous=0 in " + c.current + "\n");
+        if (c.complaint) {
+            EXPECT_NE(run.errors.find(c.complaint), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find("starting in C:\\"), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, "");
+        }
     }
 }
 
@@ -88,7 +178,7 @@ TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
     setenv("KES_UI", "headless", 1);
     setenv("KES_UI_SCRIPT", script.c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"/ask", "Continue?"}).output, "answer=" + std::to_string(IDNO) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDNO) + "\n");
     EXPECT_EQ(KesReadHostFile(transcript),
               "message box \"Setup\" [question]: \"Continue?\"\n"
               "  buttons: [Yes] [No]\n"
@@ -100,6 +190,6 @@ TEST_F(KesDriverChoice, AMissingScriptLeavesTheDefaultUser) {
     setenv("KES_UI", "headless", 1);
     setenv("KES_UI_SCRIPT", (root / "missing.script").c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"/ask", "Continue?"}).output, "answer=" + std::to_string(IDYES) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDYES) + "\n");
     EXPECT_NE(KesReadHostFile(transcript).find("> answer yes (default)\n"), std::string::npos);
 }

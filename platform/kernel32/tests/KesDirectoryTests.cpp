@@ -80,8 +80,10 @@ TEST_F(Directories, CurrentDirectoryGuidesRelativePaths) {
     ASSERT_TRUE(
         SetCurrentDirectoryA(Host("C:\\Program Files").c_str()));  // a host path inside a drive
     EXPECT_EQ(Current(), "C:\\Program Files");
-    EXPECT_FALSE(SetCurrentDirectoryA("/"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    ASSERT_TRUE(SetCurrentDirectoryA("/"));  // the host's root is a drive of its own
+    EXPECT_EQ(Current(), "Z:\\");
+    EXPECT_FALSE(SetCurrentDirectoryA((root / "a:b").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
 }
 
 TEST_F(Directories, StandardFoldersUseWindowsBufferRules) {

@@ -161,7 +161,6 @@ TEST_F(MachineModel, MappedDrivesComeFromTheDrivesFile) {
     EXPECT_EQ(ToHost("E:\\x"), root / "relative/x");
     EXPECT_EQ(ToWindows(disk / "sub/file.dat"), "D:\\sub\\file.dat");
     EXPECT_EQ(ToWindows(root / "C"), "C:\\");
-    EXPECT_EQ(ToWindows("/definitely/not/a/drive"), "");
 }
 
 TEST(AnsiText, ConvertsBothWays) {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "KesKernel32.h"
 #include "KesMachine.h"
+#include "KesTestMachine.h"
 
 namespace {
 
@@ -78,11 +80,18 @@ TEST_F(Resources, LoadStringCopiesAndTerminates) {
     EXPECT_EQ(LoadStringA(instance, 9001, nullptr, 10), 0);
 }
 
-TEST(Modules, FileNameIsTheRunningExecutable) {
-    char expected[4096];
-    const ssize_t length = readlink("/proc/self/exe", expected, sizeof expected - 1);
-    ASSERT_GT(length, 0);
-    expected[length] = '\0';
+// The module's Windows form depends on the machine's drives.
+class Modules : public KesTestMachine {};
+
+TEST_F(Modules, FileNameIsTheRunningExecutable) {
+    char own[4096];
+    const ssize_t hostLength = readlink("/proc/self/exe", own, sizeof own - 1);
+    ASSERT_GT(hostLength, 0);
+    own[hostLength] = '\0';
+    // The program's own path in its Windows form, on the host drive.
+    std::string expected = std::string("Z:") + own;
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    const auto length = static_cast<ssize_t>(expected.size());
 
     char buffer[4096];
     std::memset(buffer, '#', sizeof buffer);
@@ -97,8 +106,8 @@ TEST(Modules, FileNameIsTheRunningExecutable) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::strlen(buffer), 4u);
 
-    const char* name = std::strrchr(expected, '/') + 1;
-    EXPECT_EQ(GetModuleHandleA(name), GetModuleHandleA(nullptr));
+    const std::string name = expected.substr(expected.rfind('\\') + 1);
+    EXPECT_EQ(GetModuleHandleA(name.c_str()), GetModuleHandleA(nullptr));
     EXPECT_EQ(GetModuleHandleA("user32.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }

@@ -1,28 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "KesFltkClassicDraw.h"
 #include "KesFltkLook.h"
 
 namespace {
 
-struct LabelCase {
-    const char* ansi;
-    KesFltkAmpersand ampersand;
-    const char* label;
+struct TextCase {
+    const char* text;
+    const char* shown;
 };
 
-TEST(KesFltkLabel, ConvertsTextsAsEachControlShowsThem) {
-    const LabelCase cases[] = {
+TEST(KesFltkLabel, ConvertsToUtf8AndKeepsAtSignsLiteral) {
+    const TextCase cases[] = {
         // '@' starts a symbol in fltk: a product name must show it as typed.
-        {"Mail@Home 100%", KesFltkAmpersand::Prefix, "Mail@@Home 100%"},
-        {"&Browse", KesFltkAmpersand::Mnemonic, "&Browse"},
-        {"&Browse", KesFltkAmpersand::Prefix, "Browse"},
-        {"Salt && Pepper", KesFltkAmpersand::Prefix, "Salt & Pepper"},
-        {"Salt && Pepper", KesFltkAmpersand::Literal, "Salt && Pepper"},
-        {"trailing &", KesFltkAmpersand::Prefix, "trailing "},
-        {"Caf\xE9 \x80", KesFltkAmpersand::Literal, "Caf\xC3\xA9 \xE2\x82\xAC"},
+        {"Mail@Home 100%", "Mail@@Home 100%"},
+        {"Salt && Pepper", "Salt && Pepper"},
+        {"Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
     };
-    for (const LabelCase& c : cases)
-        EXPECT_EQ(KesFltkLabel(c.ansi, c.ampersand), c.label) << c.ansi;
+    for (const TextCase& c : cases)
+        EXPECT_EQ(KesFltkLabel(c.text), c.shown) << c.text;
+}
+
+TEST(KesFltkWithoutMnemonics, ShowsTheTextAStaticShows) {
+    const TextCase cases[] = {
+        {"&Browse", "Browse"},
+        {"Salt && Pepper", "Salt & Pepper"},
+        {"trailing &", "trailing "},
+        {"&&&Next", "&Next"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(KesFltkWithoutMnemonics(c.text), c.shown) << c.text;
 }
 
 TEST(KesFltkFontFor, ReadsTheCellOrTheEmHeight) {
@@ -42,9 +51,16 @@ TEST(KesFltkFontFor, ReadsTheCellOrTheEmHeight) {
     EXPECT_NE(KesFltkFontFor(plain).face, cell.face);
 }
 
-TEST(KesFltkDialogFont, IsEightPointsAtNinetySixDotsPerInch) {
+TEST(KesFltkFontFor, ShowsMsSansSerifAsNarrowAsThePlatformDoes) {
+    LOGFONTA dialog = {};
+    dialog.lfHeight = -11;  // 8 points at 96 dots per inch
+    std::strcpy(dialog.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(KesFltkFontFor(dialog).size, 10);
+    EXPECT_EQ(KesFltkDialogFont().size, 10);
+    EXPECT_EQ(KesFltkDialogFont().face, KesFltkFontFor(dialog).face);
+    std::strcpy(dialog.lfFaceName, "Arial");
+    EXPECT_EQ(KesFltkFontFor(dialog).size, 11);
     EXPECT_EQ(KesFltkPixelsForPoints(8), 11);
-    EXPECT_EQ(KesFltkDialogFont().size, 11);
 }
 
 }  // namespace
