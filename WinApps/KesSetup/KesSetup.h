@@ -13,6 +13,12 @@
 class KesCompiledFile;
 class KesProgress;
 
+// How a run ended, as the user's side is told when it is over.
+enum class KesRunResult { Installed, Failed, Cancelled, Declined };
+
+// "installed", "failed", "cancelled", "declined".
+const char* KesRunResultName(KesRunResult result);
+
 class KesSetup : public KesApp {
 public:
     explicit KesSetup(HINSTANCE instance);
@@ -39,6 +45,8 @@ public:
     bool InstallFiles(const char* archivePath, KesProgress* progress, HKEY productKey,
                       bool reinstall);
     bool CopyIfNewer(const char* source, const char* target);
+    // A copy that stopped because the user cancelled ends the run as cancelled.
+    void NoteCancel();
 
     void SetAsScreenSaver();
     void RunAnimation();
@@ -66,4 +74,6 @@ public:
     bool bWizardCancelled = false;
     KesString strMainFile;
     bool bAnimation = false;
+    // Failed until the wizard shows; cancelled while no installation ran.
+    KesRunResult eResult = KesRunResult::Failed;
 };

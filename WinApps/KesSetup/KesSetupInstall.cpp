@@ -60,6 +60,7 @@ bool WasCounted(HKEY uninstallKey, const char* productName) {
 }  // namespace
 
 bool KesSetup::Install() {
+    eResult = KesRunResult::Failed;
     if (info.iDiskCount < 0 || info.iDiskCount > kMaxDiskCount) {
         ReportError(10);
         return false;
@@ -99,8 +100,14 @@ bool KesSetup::Install() {
         }
         RegCloseKey(hUninstallKey);
         hUninstallKey = nullptr;
-        if (answer != IDYES || bWizardCancelled)
+        if (bWizardCancelled) {
+            eResult = KesRunResult::Cancelled;
             return false;
+        }
+        if (answer != IDYES) {
+            eResult = KesRunResult::Declined;
+            return false;
+        }
     }
 
     sheet.SetCurrentPage(2);
@@ -117,6 +124,7 @@ bool KesSetup::Install() {
         return false;
     }
     if (!CopyDataStream(pPackage, archive.GetPath(), pProgress, false)) {
+        NoteCancel();
         ReportError(10);
         return false;
     }
@@ -126,8 +134,10 @@ bool KesSetup::Install() {
     int offset = 0;
     for (int disk = 2; disk <= info.iDiskCount; ++disk) {
         KesString diskPath;
-        if (!KesFindDiskFile(owner, strPackagePath, disk, diskPath))
+        if (!KesFindDiskFile(owner, strPackagePath, disk, diskPath)) {
+            eResult = KesRunResult::Cancelled;
             return false;
+        }
         const auto diskFile = std::make_unique<KesWin32File>(diskPath);
         if (!diskFile->Open(KesOpenRead)) {
             ReportError(1, static_cast<const char*>(diskPath));
@@ -142,6 +152,7 @@ bool KesSetup::Install() {
         offset -= 100;
         pProgress->SetPositionAndRange(0, offset, total + offset);
         if (!CopyDataStream(container.get(), archive.GetPath(), pProgress, true)) {
+            NoteCancel();
             ReportError(1, static_cast<const char*>(strPackagePath));
             return false;
         }
@@ -149,5 +160,13 @@ bool KesSetup::Install() {
 
     offset -= 100;
     pProgress->SetPositionAndRange(0, offset, total + offset);
-    return InstallFiles(archive.GetPath(), pProgress, hProductKey, bReinstall);
+    const bool installed = InstallFiles(archive.GetPath(), pProgress, hProductKey, bReinstall);
+    if (installed)
+        eResult = KesRunResult::Installed;
+    return installed;
+}
+
+void KesSetup::NoteCancel() {
+    if (pProgress->IsCancelled())
+        eResult = KesRunResult::Cancelled;
 }

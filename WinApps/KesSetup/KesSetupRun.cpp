@@ -51,8 +51,23 @@ void KesSetup::Run(const char* path) {
     pProgress = progressPage;
     sheet.AddPage(new KesFinishedPropertyPage(!bAnimation));
     sheet.AddPage(new KesFinishedFailedPropertyPage());
+    eResult = KesRunResult::Cancelled;
     const KesSetupWait waitsKeepTheWizard(*this);
     sheet.Show(nullptr);
+}
+
+const char* KesRunResultName(KesRunResult result) {
+    switch (result) {
+    case KesRunResult::Installed:
+        return "installed";
+    case KesRunResult::Cancelled:
+        return "cancelled";
+    case KesRunResult::Declined:
+        return "declined";
+    case KesRunResult::Failed:
+        break;
+    }
+    return "failed";
 }
 
 bool KesSetup::ReadSetupInfo() {

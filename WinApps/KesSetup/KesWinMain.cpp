@@ -1,6 +1,6 @@
 // The program's entry: one setup object for the whole run, the package path
 // from the command line (or the program itself), the run inside the top-level
-// handler.
+// handler, and how it ended told to the user's side.
 #include <cstring>
 
 #include "KesSetup.h"
@@ -23,6 +23,12 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /
         GetModuleFileNameA(nullptr, path, kPathSize);
         path[kPathSize - 1] = '\0';
     }
-    KesRunWithTopLevelHandler([&] { setup.Run(path); });
+    // A run that ended in the top-level handler failed.
+    KesRunResult result = KesRunResult::Failed;
+    KesRunWithTopLevelHandler([&] {
+        setup.Run(path);
+        result = setup.eResult;
+    });
+    KesReportRunResult(KesRunResultName(result));
     return 0;
 }

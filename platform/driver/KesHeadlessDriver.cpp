@@ -79,12 +79,33 @@ KesHeadlessDriver::KesHeadlessDriver(std::string_view script,
 }
 
 KesHeadlessDriver::~KesHeadlessDriver() {
+    ListUnusedActions();
+}
+
+void KesHeadlessDriver::ListUnusedActions() {
     if (pending.empty())
         return;
     Write("unused script actions:");
     for (const KesUiAction& action : pending)
         Write("  line " + std::to_string(action.line) + ": " +
               kes::machine::Utf8FromAnsi(action.Describe()));
+    pending.clear();
+}
+
+void KesHeadlessDriver::RunEnded(const std::string& result) {
+    ListUnusedActions();
+    Write("result: " + result);
+}
+
+std::deque<KesUiAction>::iterator KesHeadlessDriver::NextAction(
+    const std::function<bool(const KesUiAction&)>& fits) {
+    for (auto at = pending.begin(); at != pending.end(); ++at) {
+        if (fits(*at))
+            return at;
+        if (!at->maybe)
+            break;
+    }
+    return pending.end();
 }
 
 void KesHeadlessDriver::NoteChange(HWND window, bool ofOneLine) {
@@ -314,9 +335,13 @@ bool KesHeadlessDriver::WaitForInput(HWND modalWindow) {
         return false;
 
     // Asked to close, the user takes no more script actions: only the way out.
-    if (!KesCloseRequested() && !pending.empty() && Applies(pending.front(), modalWindow)) {
-        const KesUiAction action = pending.front();
-        pending.pop_front();
+    const auto next =
+        KesCloseRequested()
+            ? pending.end()
+            : NextAction([&](const KesUiAction& action) { return Applies(action, modalWindow); });
+    if (next != pending.end()) {
+        const KesUiAction action = *next;
+        pending.erase(next);
         LogAction(action, false);
         Perform(action, modalWindow);
         lastIdleSnapshot.clear();
@@ -372,12 +397,13 @@ void KesHeadlessDriver::PollInput() {
         return;
     }
     // While the program waits for another, the user may give the wait up.
-    const bool cancelAction =
-        !pending.empty() && (pending.front().kind == Kind::CancelAtPercent ||
-                             (waiting && pending.front().kind == Kind::Cancel));
-    if (cancelAction && Applies(pending.front(), window)) {
-        const KesUiAction action = pending.front();
-        pending.pop_front();
+    const auto next = NextAction([&](const KesUiAction& action) {
+        return (action.kind == Kind::CancelAtPercent || (waiting && action.kind == Kind::Cancel)) &&
+               Applies(action, window);
+    });
+    if (next != pending.end()) {
+        const KesUiAction action = *next;
+        pending.erase(next);
         if (!CountAction())
             return;
         LogAction(action, false);
@@ -412,17 +438,17 @@ int KesHeadlessDriver::MessageBox(HWND owner, const std::string& text, const std
         LogAction(action, true);
         return action.answer;
     }
-    if (!pending.empty() && pending.front().kind == Kind::Answer) {
-        const KesUiAction& next = pending.front();
-        const std::vector<int> offered = KesMessageBoxButtons(type);
-        const bool offeredAnswer =
-            std::find(offered.begin(), offered.end(), next.answer) != offered.end();
-        if (offeredAnswer && (next.when.empty() || next.when == caption || next.when == text)) {
-            action = next;
-            pending.pop_front();
-            LogAction(action, false);
-            return action.answer;
-        }
+    const std::vector<int> offered = KesMessageBoxButtons(type);
+    const auto next = NextAction([&](const KesUiAction& candidate) {
+        return candidate.kind == Kind::Answer &&
+               std::find(offered.begin(), offered.end(), candidate.answer) != offered.end() &&
+               (candidate.when.empty() || candidate.when == caption || candidate.when == text);
+    });
+    if (next != pending.end()) {
+        action = *next;
+        pending.erase(next);
+        LogAction(action, false);
+        return action.answer;
     }
     action.answer = KesMessageBoxDefault(type);
     LogAction(action, true);
@@ -440,15 +466,17 @@ bool KesHeadlessDriver::BrowseForFolder(HWND owner, const std::string& title,
         LogAction(action, true);
         return false;
     }
-    const bool browserAction = !pending.empty() && (pending.front().kind == Kind::ChooseFolder ||
-                                                    pending.front().kind == Kind::ChooseVirtual ||
-                                                    pending.front().kind == Kind::CancelBrowser);
-    if (!browserAction || (!pending.front().when.empty() && pending.front().when != title)) {
+    const auto next = NextAction([&](const KesUiAction& candidate) {
+        return (candidate.kind == Kind::ChooseFolder || candidate.kind == Kind::ChooseVirtual ||
+                candidate.kind == Kind::CancelBrowser) &&
+               (candidate.when.empty() || candidate.when == title);
+    });
+    if (next == pending.end()) {
         LogAction(action, true);
         return false;
     }
-    action = pending.front();
-    pending.pop_front();
+    action = *next;
+    pending.erase(next);
     LogAction(action, false);
     if (action.kind == Kind::CancelBrowser)
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -31,6 +32,7 @@ public:
     bool BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) override;
     bool WaitForInput(HWND modalWindow) override;
     void PollInput() override;
+    void RunEnded(const std::string& result) override;
     void ShowWaiting(const std::string& reason) override;
     POINT ScreenSize() const override;
     POINT DialogBaseUnits(const std::string& faceName, int pointSize) const override;
@@ -48,6 +50,11 @@ private:
     void LogAction(const KesUiAction& action, bool byDefault);
     HWND ActiveWindow() const;
     bool CountAction();
+    void ListUnusedActions();
+    // The first pending action that fits: the leading actions marked maybe
+    // are passed over when they do not fit, up to the first one that is not.
+    std::deque<KesUiAction>::iterator NextAction(
+        const std::function<bool(const KesUiAction&)>& fits);
 
     std::deque<KesUiAction> pending;
     std::shared_ptr<std::ostream> transcript;

@@ -127,7 +127,8 @@ std::string ParseAction(std::string_view rest, KesUiAction& action) {
 }  // namespace
 
 std::string KesUiAction::Describe() const {
-    std::string prefix = when.empty() ? "" : "on \"" + when + "\": ";
+    std::string prefix =
+        std::string(maybe ? "maybe " : "") + (when.empty() ? "" : "on \"" + when + "\": ");
     switch (kind) {
     case Kind::Next:
         return prefix + "next";
@@ -185,6 +186,10 @@ std::vector<KesUiAction> KesParseUiScript(std::string_view script,
             continue;
         KesUiAction action;
         action.line = lineNumber;
+        if (line.substr(0, 6) == "maybe ") {
+            action.maybe = true;
+            line = TrimLeft(line.substr(6));
+        }
         if (line.substr(0, 4) == "on \"") {
             const size_t close = line.find("\":", 4);
             if (close == std::string_view::npos) {

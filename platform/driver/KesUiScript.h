@@ -35,6 +35,9 @@ struct KesUiAction {
     int answer = 0;    // IDYES, IDNO, ...
     int percent = 0;
     KesKeyStroke key;
+    // "maybe": taken when it fits in its turn, otherwise passed over without
+    // holding up the actions after it.
+    bool maybe = false;
 
     // The action as the script would say it, in Windows-1252.
     std::string Describe() const;

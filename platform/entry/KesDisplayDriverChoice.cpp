@@ -2,31 +2,57 @@
 // KES_UI_SCRIPT and KES_UI_TRANSCRIPT.
 #include "KesDisplayDriverChoice.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "KesFltkDriver.h"
 #include "KesHeadlessDriver.h"
+#include "KesUiScript.h"
 
 namespace {
+
+constexpr int kNoWindow = 1;
+constexpr int kBadSettings = 2;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-std::unique_ptr<KesDisplayDriver> MakeHeadless() {
+KesDriverChoice Refusal(int exitCode, const std::string& problem) {
+    return {nullptr, "kessetup: " + problem + "\nNothing was changed.\n", exitCode};
+}
+
+KesDriverChoice NoWindow(const std::string& why) {
+    return Refusal(kNoWindow, "cannot open the setup window: " + why +
+                                  ".\nTo install without a window, run kesinstall (an unattended "
+                                  "install with every default),\nor set KES_UI=headless with the "
+                                  "user's actions in KES_UI_SCRIPT.");
+}
+
+KesDriverChoice MakeHeadless() {
     std::string script;
     if (const std::string path = Environment("KES_UI_SCRIPT"); !path.empty()) {
         std::ifstream in(path, std::ios::binary);
         if (!in)
-            std::cerr << "kessetup: cannot read the UI script " << path
-                      << "; the user accepts every default\n";
+            return Refusal(kBadSettings,
+                           "cannot read the UI script " + path + ": " + std::strerror(errno));
         std::ostringstream text;
         text << in.rdbuf();
         script = text.str();
+        std::vector<std::string> errors;
+        KesParseUiScript(script, errors);
+        if (!errors.empty()) {
+            std::string problem = "the UI script " + path + " holds lines that are not actions:";
+            for (const std::string& error : errors)
+                problem += "\n  " + error;
+            return Refusal(kBadSettings, problem);
+        }
     }
     std::shared_ptr<std::ostream> transcript(&std::cerr, [](std::ostream*) {});
     if (const std::string path = Environment("KES_UI_TRANSCRIPT"); !path.empty()) {
@@ -37,20 +63,22 @@ std::unique_ptr<KesDisplayDriver> MakeHeadless() {
             std::cerr << "kessetup: cannot write the UI transcript " << path
                       << "; it goes to standard error\n";
     }
-    return std::make_unique<KesHeadlessDriver>(script, transcript);
+    return {std::make_unique<KesHeadlessDriver>(script, transcript), {}, 0};
 }
 
 }  // namespace
 
-std::unique_ptr<KesDisplayDriver> KesChooseDisplayDriver() {
+KesDriverChoice KesChooseDisplayDriver() {
     const std::string name = Environment("KES_UI");
-    if (name == "fltk" || name.empty()) {
-        if (auto driver = KesFltkDriver::Open())
-            return driver;
-        if (name == "fltk")
-            std::cerr << "kessetup: no display for KES_UI=fltk; using headless\n";
-    } else if (name != "headless") {
-        std::cerr << "kessetup: KES_UI=" << name << " names no display driver; using headless\n";
-    }
-    return MakeHeadless();
+    if (name == "headless")
+        return MakeHeadless();
+    if (name != "fltk" && !name.empty())
+        return Refusal(kBadSettings,
+                       "KES_UI=" + name + " names no display driver (fltk or headless)");
+    const std::string display = Environment("DISPLAY");
+    if (display.empty())
+        return NoWindow("no display (DISPLAY is not set)");
+    if (auto driver = KesFltkDriver::Open())
+        return {std::move(driver), {}, 0};
+    return NoWindow("the display " + display + " cannot be reached");
 }

@@ -1,11 +1,22 @@
 // The display driver the environment asks for (platform/driver/README.md):
-// KES_UI names it, "fltk" (a real window, the default when a display can be
-// opened) or "headless"; KES_UI_SCRIPT and KES_UI_TRANSCRIPT set up the
-// headless one.
+// KES_UI names it, "fltk" (a real window, the default) or "headless";
+// KES_UI_SCRIPT and KES_UI_TRANSCRIPT set up the headless one. Only an
+// explicit headless run goes on without a person at a screen: when the
+// window cannot be opened, or the headless settings cannot be used, there is
+// no driver and the program must not start.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "KesDisplayDriver.h"
 
-std::unique_ptr<KesDisplayDriver> KesChooseDisplayDriver();
+struct KesDriverChoice {
+    std::unique_ptr<KesDisplayDriver> driver;
+    // Without a driver: what to tell on standard error, and the exit status,
+    // 1 when no window can be opened, 2 when the settings cannot be used.
+    std::string problem;
+    int exitCode = 0;
+};
+
+KesDriverChoice KesChooseDisplayDriver();

@@ -2,12 +2,14 @@
 // makes the program's command line from the arguments, starts the program in
 // the folder it was launched from and hands over to WinMain, as the system's
 // start-up code does. Host paths reach the program only in their Windows form.
+// Without a driver the program does not start at all.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "KesAnsiText.h"
 #include "KesDisplayDriverChoice.h"
@@ -117,8 +119,13 @@ void CatchCloseSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KesDriverChoice choice = KesChooseDisplayDriver();
+    if (!choice.driver) {
+        std::fputs(choice.problem.c_str(), stderr);
+        return choice.exitCode;
+    }
     CatchCloseSignals();
-    KesSetDisplayDriver(KesChooseDisplayDriver());
+    KesSetDisplayDriver(std::move(choice.driver));
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     const std::string launchingFolder = LaunchingFolder();
     StartInLaunchingFolder(program, launchingFolder);

@@ -405,6 +405,12 @@ int ReleaseDC(HWND window, HDC dc);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole window
 BOOL UpdateWindow(HWND window);  // sends WM_PAINT now when the window needs it
 
+// ---- how the program's run ended (an extension of ours)
+// The program tells the user's side in one word ("installed", "failed",
+// "cancelled", "declined"); the headless display driver ends its transcript
+// with "result: WORD".
+void KesReportRunResult(LPCSTR result);
+
 // ---- a request from outside to close the program: the session ends, or the
 // process is asked to stop (SIGTERM, SIGINT, SIGHUP). From then on the
 // display driver acts for the user as one who wants out: Cancel wherever the

@@ -46,6 +46,9 @@ public:
     // an empty reason: the wait is over. A driver may tell the user.
     virtual void ShowWaiting(const std::string& /*reason*/) {}
 
+    // The program's run is over; result names how it ended (KesReportRunResult).
+    virtual void RunEnded(const std::string& /*result*/) {}
+
     virtual POINT ScreenSize() const = 0;
     // Pixels per 4 horizontal and 8 vertical dialog units of a dialog font.
     virtual POINT DialogBaseUnits(const std::string& faceName, int pointSize) const = 0;

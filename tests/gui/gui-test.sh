@@ -377,6 +377,54 @@ scenario_long_name() {
     wait_setup "long name"
 }
 
+# ---- media in a host folder, an accented product name
+
+# A three-disk set copied to a host folder, started by a relative path, with
+# disk 2 elsewhere: the caption carries the accent in both properties, the
+# insert-disk dialog asks once, and the folder typed in the host's spelling
+# is taken (disk 3 then found beside disk 1's folder).
+scenario_media_on_host() {
+    export KES_ROOT=$work/host-machine
+    local wizard dialog media=$work/host-media
+    sed 's/^product = .*/product = Café Saver/' "$source/samples/saver.manifest" >"$work/cafe.manifest"
+    echo 'disks = 3' >>"$work/cafe.manifest"
+    mkdir -p "$work/cafe-files"
+    cp "$source/samples/saver/"* "$work/cafe-files/"
+    head -c 300000 /dev/urandom >"$work/cafe-files/Stars.dat"
+    pack "$work/cafe.manifest" "$work/cafe-files" "$work/cafe"
+    mkdir -p "$media/Disk1" "$media/disk3" "$work/elsewhere"
+    cp "$work/cafe/setup.exe" "$media/Disk1/"
+    cp "$work/cafe/disk3.dat" "$media/disk3/"
+    cp "$work/cafe/disk2.dat" "$work/elsewhere/"
+    cd "$media"
+    start_setup ./Disk1/setup.exe
+    cd - >/dev/null
+    wizard=$(window_named "Café Saver") || { fail "host media: no wizard"; return; }
+    local names
+    names=$(LC_ALL=C xprop -id "$wizard" WM_NAME _NET_WM_NAME)
+    [ "$names" = $'WM_NAME(STRING) = "Caf\\351 Saver"\n_NET_WM_NAME(UTF8_STRING) = "Caf\\303\\251 Saver"' ] &&
+        pass "host media: the caption in Latin-1 and UTF-8" || fail "host media: caption $names"
+    click "$wizard" "${NEXT[@]}"
+    dialog=$(window_named "Setup") || { fail "host media: no insert-disk dialog"; return; }
+    shot "$dialog" host-1-insert
+    click "$dialog" 110 62
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 20 "$work/elsewhere"
+    shot "$dialog" host-2-typed
+    key "$dialog" Return
+    sleep 1
+    if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
+        fail "host media: asked again after the folder was typed"
+        return
+    fi
+    shot "$wizard" host-3-finished
+    key "$wizard" Return
+    wait_setup "host media"
+    cmp -s "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat" "$work/cafe-files/Stars.dat" &&
+        pass "host media: installed from the typed folder and disk 3's own" ||
+        fail "host media: Stars.dat not installed whole"
+}
+
 # ---- the program needs only the C library and the X libraries
 
 scenario_libraries() {
@@ -395,6 +443,7 @@ scenario_cancel
 scenario_keys
 scenario_destination_keys
 scenario_long_name
+scenario_media_on_host
 scenario_libraries
 
 echo "screenshots in $artefacts"

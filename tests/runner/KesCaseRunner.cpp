@@ -9,6 +9,7 @@
 //   run TOOL ARGS...      run kespack, kesinfo, kesmachine, kespe or a host
 //                         program; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
+//   run-exits CODE TOOL ARGS  the same, and it must exit with CODE
 //   prints TEXT           the last run or setup printed a line containing TEXT
 //   prints-not TEXT       no line of the last run or setup contains TEXT
 //   ui LINE               one line of the user's script for the next setup
@@ -24,6 +25,9 @@
 //                         must end by the signal, else exit normally
 //   hold-registry MS      another program takes the registry store's write
 //                         lock and holds it for MS milliseconds
+//   run-interrupted CODE SIG WHEN FILE TOOL ARGS...
+//                         run a tool, send it SIG once FILE (a path on C:)
+//                         has a line containing WHEN; it must exit with CODE
 //   shows TEXT            the transcript has a line TEXT (indent aside) after
 //                         the last one found
 //   shows-not TEXT        no transcript line contains TEXT
@@ -168,6 +172,10 @@ public:
         root = work / "machine";
         startFolder = root / "C";
         fs::create_directories(root / "C");
+        // Whatever the programs open goes to the host launcher: it notes it.
+        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                                            (work / "launched.txt").string() + "'\n");
+        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
     }
 
     ~CaseRun() {
@@ -333,6 +341,15 @@ private:
             fs::remove_all(Host(tokens[0]));
             return true;
         }
+        if (directive == "run-exits" && tokens.size() >= 2 && !tokens[0].empty() &&
+            tokens[0].find_first_not_of("0123456789") == std::string::npos) {
+            const auto result = Execute({tokens.begin() + 1, tokens.end()});
+            lastOutput = Lines(result.output);
+            if (result.exitCode != std::stoi(tokens[0]))
+                return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
+                            std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
             const auto result = Execute(tokens);
             lastOutput = Lines(result.output);
@@ -378,6 +395,8 @@ private:
             return Together(tokens);
         if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
             return Interrupt(tokens);
+        if (directive == "run-interrupted" && tokens.size() >= 5)
+            return RunInterrupted(tokens);
         if (directive == "shows")
             return Shows(rest);
         if (directive == "shows-not") {
@@ -446,9 +465,6 @@ private:
 
     void PrepareSetup() {
         WriteFile(work / "script.txt", script);
-        WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                            (work / "launched.txt").string() + "'\n");
-        fs::permissions(work / "launcher.sh", fs::perms::owner_all);
         fs::remove(work / "transcript.txt");
         script.clear();
         before = KesSnapshotDrive(root);
@@ -467,6 +483,9 @@ private:
             const auto result = KesWaitProcess(started[i], kTimeoutSeconds);
             const auto lines = Lines(ReadFile(work / TranscriptName(i)));
             transcript.insert(transcript.end(), lines.begin(), lines.end());
+            if (lines.empty() || lines.back().rfind("result: ", 0) != 0)
+                succeeded = Fail("kessetup " + commandLines[i] + ": no result line at the end\n" +
+                                 ReadFile(work / TranscriptName(i)));
             if (result.timedOut || result.exitCode != 0) {
                 succeeded = Fail("kessetup " + commandLines[i] + ": exit " +
                                  std::to_string(result.exitCode) + ", signal " +
@@ -524,7 +543,7 @@ private:
             Command(tokens.size() == 3 ? std::vector<std::string>{"kessetup", tokens[2]}
                                        : std::vector<std::string>{"kessetup"}),
             startFolder, Environment());
-        if (!SignalWhen(started.pid, named->second, when))
+        if (!SignalWhen(started.pid, named->second, when, work / "transcript.txt"))
             return Fail("the setup ended before \"" + when + "\"\n" +
                         ReadFile(work / "transcript.txt"));
         const auto result = KesWaitProcess(started, kTimeoutSeconds);
@@ -534,12 +553,31 @@ private:
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
                         "\n" + result.output + "\n" + TranscriptText());
+        return killed || EndsWithResult();
+    }
+
+    bool RunInterrupted(const std::vector<std::string>& tokens) {
+        static const std::map<std::string, int> kSignals = {
+            {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+        const auto named = kSignals.find(tokens[1]);
+        if (named == kSignals.end() || tokens[0].empty() ||
+            tokens[0].find_first_not_of("0123456789") != std::string::npos)
+            return Fail("expected run-interrupted CODE TERM|INT|HUP WHEN FILE TOOL ARGS...");
+        const auto started = KesStartProcess(Command({tokens.begin() + 4, tokens.end()}),
+                                             startFolder, Environment());
+        if (!SignalWhen(started.pid, named->second, tokens[2], Host(tokens[3])))
+            return Fail("the tool ended before \"" + tokens[2] + "\" showed in " + tokens[3]);
+        const auto result = KesWaitProcess(started, kTimeoutSeconds);
+        lastOutput = Lines(result.output);
+        if (result.timedOut || result.exitCode != std::stoi(tokens[0]))
+            return Fail("exit " + std::to_string(result.exitCode) + ", signal " +
+                        std::to_string(result.signal) + "\n" + result.output);
         return true;
     }
 
     // Sends the signal once the moment has come; false when the process
     // ended before.
-    bool SignalWhen(pid_t process, int signal, const std::string& when) {
+    bool SignalWhen(pid_t process, int signal, const std::string& when, const fs::path& file) {
         const auto start = std::chrono::steady_clock::now();
         const bool timed = when.rfind("after:", 0) == 0;
         const auto delay = std::chrono::milliseconds(timed ? std::stoi(when.substr(6)) : 0);
@@ -550,7 +588,7 @@ private:
                 ended.si_pid != 0)
                 return false;
             if (timed ? std::chrono::steady_clock::now() - start >= delay
-                      : ReadFile(work / "transcript.txt").find(when) != std::string::npos)
+                      : ReadFile(file).find(when) != std::string::npos)
                 return kill(process, signal) == 0;
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kTimeoutSeconds))
                 return false;
@@ -567,6 +605,13 @@ private:
             return Fail("kessetup: exit " + std::to_string(result.exitCode) + ", signal " +
                         std::to_string(result.signal) + (result.timedOut ? ", timed out" : "") +
                         "\n" + result.output + "\n" + TranscriptText());
+        return EndsWithResult();
+    }
+
+    // Every way out of the program ends the transcript with its result.
+    bool EndsWithResult() {
+        if (transcript.empty() || transcript.back().rfind("result: ", 0) != 0)
+            return Fail("the transcript does not end with a result line\n" + TranscriptText());
         return true;
     }
 

@@ -24,7 +24,9 @@ TEST(KesUiScript, EveryActionReadsBackAsWritten) {
                            "choose-virtual My Computer",
                            "cancel-browser",
                            "cancel at 40%",
-                           "on \"Select Destination\": type 1013 \"\""};
+                           "on \"Select Destination\": type 1013 \"\"",
+                           "maybe on \"Setup\": answer no",
+                           "maybe next"};
     std::string script = "# a comment\n\n";
     for (const char* line : lines)
         script += std::string(line) + "\r\n";
@@ -67,6 +69,40 @@ TEST_F(KesHeadlessUser, ScriptErrorsAndUnusedActionsAreInTheTranscript) {
               "script line 1: unknown action 'bogus'\n"
               "unused script actions:\n"
               "  line 2: answer no\n");
+}
+
+// A script written ahead for questions that may never come (an unattended
+// install's): actions marked maybe wait for their window without holding up
+// the rest; others hold up everything after them.
+TEST_F(KesHeadlessUser, MaybeActionsArePassedOverWhenTheyDoNotFit) {
+    UseScript(
+        "maybe on \"Again?\": answer yes\n"
+        "maybe on \"Setup\": answer no\n"
+        "answer ok\n"
+        "maybe on \"Never asked\": answer no\n"
+        "on \"Held\": answer no\n"
+        "answer no\n");
+    EXPECT_EQ(MessageBoxA(nullptr, "Done.", "Setup", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Anything?", "Setup", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Again?", "Setup", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "Other?", "Setup", MB_YESNO), IDYES) << "held up: the default";
+    KesReportRunResult("declined");
+    const std::string transcript = Transcript();
+    EXPECT_NE(transcript.find("> answer ok\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("> maybe on \"Setup\": answer no\n"), std::string::npos);
+    EXPECT_NE(transcript.find("> maybe on \"Again?\": answer yes\n"), std::string::npos);
+    EXPECT_NE(transcript.find("> answer yes (default)\n"), std::string::npos);
+    // The run's end lists what was never used, then ends with the result.
+    const std::string end =
+        "unused script actions:\n"
+        "  line 4: maybe on \"Never asked\": answer no\n"
+        "  line 5: on \"Held\": answer no\n"
+        "  line 6: answer no\n"
+        "result: declined\n";
+    ASSERT_GE(transcript.size(), end.size());
+    EXPECT_EQ(transcript.substr(transcript.size() - end.size()), end);
+    KesSetDisplayDriver(nullptr);
+    EXPECT_EQ(Transcript(), transcript) << "nothing more once the result is written";
 }
 
 TEST_F(KesHeadlessUser, AUserWhoNeverGetsAnywhereGivesUp) {

@@ -88,8 +88,13 @@ protected:
         root = work / "machine";
         fs::create_directories(root / "C" / "Setup");
         fs::create_directories(work / "media");
+        // Nobody at a screen: only a headless run starts.
+        setenv("KES_UI", "headless", 1);
     }
-    void TearDown() override { fs::remove_all(work); }
+    void TearDown() override {
+        unsetenv("KES_UI");
+        fs::remove_all(work);
+    }
 
     fs::path work;
     fs::path root;
@@ -164,11 +169,20 @@ TEST_F(ProcessEntry, StartsInTheLaunchingFolder) {
 // KES_UI_TRANSCRIPT ask for before WinMain runs.
 class KesDriverChoice : public KesTestMachine {
 protected:
+    void SetUp() override {
+        KesTestMachine::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        savedDisplay = display ? display : "";
+    }
     void TearDown() override {
         for (const char* name : {"KES_UI", "KES_UI_SCRIPT", "KES_UI_TRANSCRIPT"})
             unsetenv(name);
+        if (!savedDisplay.empty())
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
         KesTestMachine::TearDown();
     }
+
+    std::string savedDisplay;
 };
 
 TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
@@ -178,18 +192,67 @@ TEST_F(KesDriverChoice, TheHeadlessDriverReadsItsScriptAndWritesItsTranscript) {
     setenv("KES_UI", "headless", 1);
     setenv("KES_UI_SCRIPT", script.c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDNO) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output,
+              "answer=" + std::to_string(IDNO) + "\n");
     EXPECT_EQ(KesReadHostFile(transcript),
               "message box \"Setup\" [question]: \"Continue?\"\n"
               "  buttons: [Yes] [No]\n"
               "> answer no\n");
 }
 
-TEST_F(KesDriverChoice, AMissingScriptLeavesTheDefaultUser) {
+TEST_F(KesDriverChoice, WithoutAScriptTheUserTakesEveryDefault) {
     const auto transcript = root / "ui.transcript";
     setenv("KES_UI", "headless", 1);
-    setenv("KES_UI_SCRIPT", (root / "missing.script").c_str(), 1);
     setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
-    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output, "answer=" + std::to_string(IDYES) + "\n");
+    EXPECT_EQ(RunProbe({"--ask", "Continue?"}, root, root).output,
+              "answer=" + std::to_string(IDYES) + "\n");
     EXPECT_NE(KesReadHostFile(transcript).find("> answer yes (default)\n"), std::string::npos);
+}
+
+// Only an explicit headless run goes on without a person: when nobody can
+// be at a screen, or the script cannot stand in, the program never starts.
+TEST_F(KesDriverChoice, NoUserMeansTheProgramNeverStarts) {
+    const auto script = root / "ui.script";
+    KesWriteHostFile(script, "next\ntyp 1013 D:\\Anims\nuntik 1018\n");
+    const auto transcript = root / "ui.transcript";
+    struct Case {
+        const char* ui;       // KES_UI, null for unset
+        const char* display;  // DISPLAY, null for unset
+        const char* script;   // KES_UI_SCRIPT, null for unset
+        int exitCode;
+        std::vector<std::string> told;
+    };
+    const std::string missing = (root / "missing.script").string();
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 1, {"DISPLAY is not set", "KES_UI=headless", "kesinstall"}},
+        {"fltk", nullptr, nullptr, 1, {"DISPLAY is not set", "KES_UI=headless", "kesinstall"}},
+        {"fltk", ":4711", nullptr, 1, {"display :4711 cannot be reached", "kesinstall"}},
+        {"window", nullptr, nullptr, 2, {"KES_UI=window names no display driver"}},
+        {"headless", nullptr, missing.c_str(), 2, {"cannot read the UI script " + missing}},
+        {"headless",
+         nullptr,
+         script.c_str(),
+         2,
+         {"line 2: unknown action 'typ'", "line 3: unknown action 'untik'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ui ? c.ui : "(unset)") + " " + (c.script ? c.script : ""));
+        for (const auto& [name, value] :
+             {std::pair{"KES_UI", c.ui}, {"DISPLAY", c.display}, {"KES_UI_SCRIPT", c.script}}) {
+            if (value) {
+                setenv(name, value, 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        setenv("KES_UI_TRANSCRIPT", transcript.c_str(), 1);
+        const ProbeRun run = RunProbe({"--ask", "Install?"}, root, root);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.output, "") << "the program ran";
+        for (const std::string& text : c.told) {
+            EXPECT_NE(run.errors.find(text), std::string::npos) << run.errors;
+        }
+        EXPECT_NE(run.errors.find("Nothing was changed."), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(transcript));
+    }
 }

@@ -1,0 +1,67 @@
+#include "KesInstallPackage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "KesCompiledFile.h"
+#include "KesEmbeddedFile.h"
+#include "KesFileException.h"
+#include "KesMachine.h"
+#include "KesPackageFormat.h"
+#include "KesSetupFile.h"
+#include "KesSetupInfo.h"
+
+namespace {
+
+bool IsExecutable(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    char magic[4] = {};
+    in.read(magic, sizeof magic);
+    return in.gcount() == 4 && std::memcmp(magic,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+}
+
+}  // namespace
+
+bool KesReadInstallPackage(const std::filesystem::path& path, KesInstallPackage& package,
+                           std::string& error) {
+    package.program = IsExecutable(path, error);
+    if (!error.empty())
+        return false;
+    const KesString name(kes::machine::AnsiFromUtf8(path.string()).c_str());
+    KesEmbeddedFile file(name);
+    const std::string invalid = path.string() + " is not a valid install package";
+    if (!file.Open(KesOpenRead)) {
+        error = invalid;
+        return false;
+    }
+    KesCompiledFile container(&file, 0, false, KesInstallPackageType);
+    if (!container.Open(false, false)) {
+        error = invalid;
+        return false;
+    }
+    try {
+        KesOpenPackageEntry(container, KesDescriptionEntry);
+        KesSetupInfo info;
+        info.Load(container);
+        for (uint32_t i = 0; i < info.iFileCount; ++i) {
+            KesSetupFile record;
+            record.Load(container);
+            package.animation = package.animation || record.iDestination == KesDestChosen;
+        }
+        container.CloseEntry();
+        package.productName = static_cast<const char*>(info.strProductName);
+        package.diskCount = info.iDiskCount;
+    } catch (const KesFileException&) {
+        error = path.string() + ": its setup description cannot be read";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+// What kesinstall learns from the setup program or package before it runs
+// it: whether it is a program to run itself, and the product it installs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct KesInstallPackage {
+    bool program = false;     // an executable carrying its package
+    std::string productName;  // Windows-1252
+    bool animation = false;   // a file goes to a destination the user chooses
+    int diskCount = 1;
+    // The machine holds a key of the product that records nothing installed.
+    bool leftoverKey = false;
+};
+
+// False, with the reason in error, when the file is no install package the
+// setup could open.
+bool KesReadInstallPackage(const std::filesystem::path& path, KesInstallPackage& package,
+                           std::string& error);
