@@ -211,3 +211,25 @@ int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntr
         return KesZipErrorArchive;
     return WriteFileEntry(zip, entry, place, path, decoded);
 }
+
+int32_t KesZipCheckEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place) {
+    KesZipEntryPath path;
+    if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, false, path))
+        return KesZipErrorUnsafeName;
+    if (path.file.empty())
+        return KesZipOk;
+    if (!KesZipStillListed(zip, entry, place))
+        return KesZipErrorArchive;
+    KesZipEntryData data(zip);
+    if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
+        return opened;
+    if (!block)
+        block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    for (;;) {
+        const int64_t got = data.Read(block.get(), kBlockSize);
+        if (got < 0)
+            return static_cast<int32_t>(got);
+        if (got == 0)
+            return data.Close();
+    }
+}

@@ -20,6 +20,10 @@ using KesZipDecoded = std::optional<std::span<const uint8_t>>;
 int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
                          bool stripPaths, const KesZipDecoded& decoded = std::nullopt);
 
+// Reads the entry as KesZipWriteEntry would write it, writing nothing: its name
+// by the same rules, its data decoded whole and checked. A KesZipStatus.
+int32_t KesZipCheckEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place);
+
 // True while the directory record at the entry's remembered place is still
 // the one listed; leaves zip at that entry.
 bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place);

@@ -226,6 +226,39 @@ void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t c
     PlanAhead(*listing->archive, order, count);
 }
 
+const char* KesZipStatusText(int32_t status) {
+    switch (status) {
+    case KesZipOk:
+        return "sound";
+    case KesZipErrorArchive:
+        return "the archive is damaged there";
+    case KesZipErrorUnsafeName:
+        return "not a name the setup writes (absolute, a drive letter, climbing out, or a "
+               "name Windows cannot hold)";
+    case KesZipErrorCreate:
+        return "the file cannot be created";
+    case KesZipErrorData:
+        return "its data is damaged, of another method, or not its declared size";
+    case KesZipErrorCrc:
+        return "its CRC-32 does not match";
+    case KesZipErrorSize:
+        return "its data ends before its declared size";
+    case KesZipErrorWrite:
+        return "the file cannot be written";
+    default:
+        return "unknown failure";
+    }
+}
+
+int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index) {
+    KesZipArchive& archive = *listing->archive;
+    if (index < 0 || index >= archive.catalog->Count())
+        return KesZipErrorArchive;
+    if (listing->entries[index].encrypted)
+        return KesZipOk;
+    return KesZipCheckEntry(archive.zip, listing->entries[index], archive.catalog->Place(index));
+}
+
 void FreeListing(KesZipListing* listing) {
     if (listing)
         delete listing->archive;

@@ -42,6 +42,9 @@ enum KesZipStatus : int32_t {
     KesZipErrorWrite = -7,   // writing the file failed
 };
 
+// What a status means, in a few words, for the tools' reports.
+const char* KesZipStatusText(int32_t status);
+
 // The listing, or null when the archive cannot be read; count and status may be null.
 KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status);
 
@@ -66,5 +69,11 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 // written; replaces the plan before. Without a plan, the entries marked for
 // one extraction are decoded ahead of their turn.
 void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count);
+
+// Reads the entry at index as ExtractMarked would take it out, writing
+// nothing: its name by the rules it would be written by, its data decoded
+// whole (method, declared sizes, CRC-32). A KesZipStatus; an encrypted entry,
+// which extraction passes over, gives KesZipOk.
+int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index);
 
 void FreeListing(KesZipListing* listing);

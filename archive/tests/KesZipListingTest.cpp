@@ -170,3 +170,44 @@ TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
         }
     }
 }
+
+// Verifying an entry reads it as its extraction would and writes nothing: each
+// kind of fault gives the status the extraction gives it.
+TEST_F(ZipListingTest, VerifyingAnEntryGivesTheExtractionsStatusAndWritesNothing) {
+    const std::string body = "screensaver body, screensaver body, screensaver body";
+    const char* path =
+        Write({{.name = "Sound.scr", .data = body},
+               {.name = "Stored.dat", .data = body, .deflate = false},
+               {.name = "Crc.scr", .data = body, .crc = 0x12345678},
+               {.name = "Short.scr", .data = body, .declaredSize = 80},
+               {.name = "Long.scr", .data = body, .declaredSize = 10},
+               {.name = "../Climb.scr", .data = body},
+               {.name = "Dir/", .data = "", .deflate = false, .externalAttributes = 0x10},
+               {.name = "Secret.scr", .data = body, .deflate = false, .flags = 1}});
+    const struct {
+        const char* name;
+        int32_t status;
+    } expected[] = {
+        {"Sound.scr", KesZipOk},
+        {"Stored.dat", KesZipOk},
+        {"Crc.scr", KesZipErrorCrc},
+        {"Short.scr", KesZipErrorSize},
+        {"Long.scr", KesZipErrorData},
+        {"../Climb.scr", KesZipErrorUnsafeName},
+        {"Dir/", KesZipOk},
+        {"Secret.scr", KesZipOk},  // passed over, as the extraction passes it
+    };
+    KesZipListing* listing = ListArchive(path, nullptr, nullptr);
+    ASSERT_NE(listing, nullptr);
+    ASSERT_EQ(KesZipListingCount(listing), 8);
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_STREQ(listing->entries[i].name, expected[i].name);
+        EXPECT_EQ(KesZipVerifyEntry(listing, i), expected[i].status) << expected[i].name;
+    }
+    EXPECT_EQ(KesZipVerifyEntry(listing, 8), KesZipErrorArchive);
+    FreeListing(listing);
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(Host("C:\\WINDOWS\\TEMP")))
+        left.push_back(item.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"list.zip"});
+}

@@ -89,6 +89,7 @@ void ExportKey(benchmark::State& state) {
         benchmark::DoNotOptimize(kes::registry::ExportRegedit4(path, text));
     }
 }
-BENCHMARK(ExportKey)->Arg(10)->Arg(100);
+// 20,000 values: the export reads each key in one query, not one call per index.
+BENCHMARK(ExportKey)->Arg(10)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

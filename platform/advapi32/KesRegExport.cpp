@@ -1,26 +1,16 @@
 #include "KesRegExport.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "KesMachine.h"
+#include "KesRegistryHandles.h"
 #include "KesRegistryNames.h"
+#include "KesRegistryStore.h"
 
 namespace kes::registry {
 namespace {
-
-// Closes a key on every way out.
-class KeyHolder {
-public:
-    KeyHolder() = default;
-    ~KeyHolder() {
-        if (key != nullptr)
-            RegCloseKey(key);
-    }
-    KeyHolder(const KeyHolder&) = delete;
-    KeyHolder& operator=(const KeyHolder&) = delete;
-    HKEY key = nullptr;
-};
 
 std::string Quoted(std::string_view ansi) {
     std::string quoted = "\"";
@@ -74,71 +64,27 @@ std::string ValueLine(const std::string& name, DWORD type, const std::string& da
     return line + "\n";
 }
 
-LONG ExportValues(HKEY key, std::string& text) {
-    std::vector<char> name(kMaxValueNameLength + 1);
-    std::string data;
-    for (DWORD index = 0;; ++index) {
-        LONG result;
-        DWORD nameSize = 0;
-        DWORD type = 0;
-        // The value may grow between asking its size and reading it.
-        do {
-            DWORD dataSize = 0;
-            nameSize = static_cast<DWORD>(name.size());
-            result = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, nullptr,
-                                   &dataSize);
-            if (result != ERROR_SUCCESS)
-                break;
-            data.resize(dataSize);
-            nameSize = static_cast<DWORD>(name.size());
-            result = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type,
-                                   reinterpret_cast<BYTE*>(data.data()), &dataSize);
-            data.resize(dataSize);
-        } while (result == ERROR_MORE_DATA);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return ERROR_SUCCESS;
-        if (result != ERROR_SUCCESS)
-            return result;
-        text += ValueLine(std::string(name.data(), nameSize), type, data);
-    }
-}
-
-LONG SubkeyNames(HKEY key, std::vector<std::string>& names) {
-    char name[kMaxKeyNameLength + 1];
-    for (DWORD index = 0;; ++index) {
-        DWORD size = sizeof name;
-        const LONG result =
-            RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return ERROR_SUCCESS;
-        if (result != ERROR_SUCCESS)
-            return result;
-        names.emplace_back(name, size);
-    }
-}
-
-// The path with each key's name spelt as stored.
-LONG StoredSpelling(const KeyPath& path, std::string& spelt) {
+// The key below root that path names, with each name spelt as stored.
+LONG FindKey(RegistryStore& store, KeyId root, const std::string& subKey, KeyId& id,
+             std::string& spelt) {
     std::vector<std::string> components;
-    if (!SplitKeyPath(path.subKey, components))
+    if (!SplitKeyPath(subKey, components))
         return ERROR_BAD_PATHNAME;
+    id = root;
     spelt.clear();
     for (const std::string& wanted : components) {
-        KeyHolder parent;
-        if (const LONG opened = RegOpenKeyExA(path.root, spelt.c_str(), 0, KEY_READ, &parent.key);
-            opened != ERROR_SUCCESS)
-            return opened;
-        std::vector<std::string> names;
-        if (const LONG listed = SubkeyNames(parent.key, names); listed != ERROR_SUCCESS)
+        std::vector<SubkeyRecord> children;
+        if (const LONG listed = store.Subkeys(id, children); listed != ERROR_SUCCESS)
             return listed;
-        std::string found;
-        for (const std::string& name : names) {
-            if (SameName(name, wanted))
-                found = name;
+        const SubkeyRecord* found = nullptr;
+        for (const SubkeyRecord& child : children) {
+            if (SameName(child.name, wanted))
+                found = &child;
         }
-        if (found.empty())
+        if (found == nullptr)
             return ERROR_FILE_NOT_FOUND;
-        spelt += (spelt.empty() ? "" : "\\") + found;
+        id = found->id;
+        spelt += (spelt.empty() ? "" : "\\") + found->name;
     }
     return ERROR_SUCCESS;
 }
@@ -146,28 +92,45 @@ LONG StoredSpelling(const KeyPath& path, std::string& spelt) {
 }  // namespace
 
 LONG ExportRegedit4(const KeyPath& path, std::string& text) {
-    std::string top;
-    if (const LONG spelt = StoredSpelling(path, top); spelt != ERROR_SUCCESS)
-        return spelt;
+    // One read of the store for the whole tree: each key's values and
+    // subkeys come in one query, not one call per index.
+    OpenKey root;
+    if (const LONG found = LookUpKey(path.root, root); found != ERROR_SUCCESS)
+        return found;
+    std::unique_ptr<RegistryStore> store;
+    if (const LONG opened = OpenStoreOf(root, store); opened != ERROR_SUCCESS)
+        return opened;
+    StoreTransaction reading(*store, false);
+    if (reading.Result() != ERROR_SUCCESS)
+        return reading.Result();
+    struct Pending {
+        KeyId id;
+        std::string subKey;
+    };
+    std::vector<Pending> pending(1);
+    if (const LONG found = FindKey(*store, root.id, path.subKey, pending[0].id, pending[0].subKey);
+        found != ERROR_SUCCESS)
+        return found;
     text = "REGEDIT4\n\n";
-    std::vector<std::string> pending{top};
+    std::vector<ValueRecord> values;
+    std::vector<SubkeyRecord> children;
     while (!pending.empty()) {
-        const std::string subKey = std::move(pending.back());
+        const Pending key = std::move(pending.back());
         pending.pop_back();
-        KeyHolder key;
-        if (const LONG opened = RegOpenKeyExA(path.root, subKey.c_str(), 0, KEY_READ, &key.key);
-            opened != ERROR_SUCCESS)
-            return opened;
-        const std::string name = path.rootName + (subKey.empty() ? "" : "\\" + subKey);
+        const std::string name = path.rootName + (key.subKey.empty() ? "" : "\\" + key.subKey);
         text += "[" + kes::machine::Utf8FromAnsi(name) + "]\n";
-        if (const LONG values = ExportValues(key.key, text); values != ERROR_SUCCESS)
-            return values;
+        values.clear();
+        if (const LONG listed = store->Values(key.id, values); listed != ERROR_SUCCESS)
+            return listed;
+        for (const ValueRecord& value : values)
+            text += ValueLine(value.name, value.type, value.data);
         text += "\n";
-        std::vector<std::string> children;
-        if (const LONG listed = SubkeyNames(key.key, children); listed != ERROR_SUCCESS)
+        children.clear();
+        if (const LONG listed = store->Subkeys(key.id, children); listed != ERROR_SUCCESS)
             return listed;
         for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back(subKey.empty() ? *child : subKey + "\\" + *child);
+            pending.push_back(
+                {child->id, key.subKey.empty() ? child->name : key.subKey + "\\" + child->name});
     }
     return ERROR_SUCCESS;
 }

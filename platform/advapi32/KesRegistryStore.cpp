@@ -312,6 +312,21 @@ LONG RegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
     return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
+    SqliteStatement all(db, "SELECT id, name, class, written FROM keys WHERE parent = ? "
+                            "ORDER BY name");
+    all.Bind(1, parent);
+    int step;
+    while ((step = all.Step()) == SQLITE_ROW) {
+        SubkeyRecord& record = records.emplace_back();
+        record.id = all.ColumnInt(0);
+        record.name = all.ColumnBytes(1);
+        record.className = all.ColumnBytes(2);
+        record.writtenSeconds = all.ColumnInt(3);
+    }
+    return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
+}
+
 LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& value) {
     SqliteStatement get(db, "SELECT name, type, data FROM vals WHERE key = ? AND name = ?");
     get.Bind(1, key).BindText(2, name);
@@ -353,6 +368,19 @@ LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
     value.type = static_cast<DWORD>(at.ColumnInt(1));
     value.data = at.ColumnBytes(2);
     return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
+    SqliteStatement all(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY rowid");
+    all.Bind(1, key);
+    int step;
+    while ((step = all.Step()) == SQLITE_ROW) {
+        ValueRecord& value = values.emplace_back();
+        value.name = all.ColumnBytes(0);
+        value.type = static_cast<DWORD>(all.ColumnInt(1));
+        value.data = all.ColumnBytes(2);
+    }
+    return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
 }
 
 LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {

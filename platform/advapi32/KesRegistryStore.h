@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KesRegistryConnections.h"
 #include "KesWindows.h"
@@ -28,6 +29,7 @@ std::filesystem::path StorePath();
 KeyId PredefinedKeyId(HKEY key);
 
 struct SubkeyRecord {
+    KeyId id = 0;
     std::string name;
     std::string className;
     int64_t writtenSeconds = 0;  // Unix time of the last change
@@ -63,10 +65,14 @@ public:
     // ERROR_KEY_DELETED when the key is no longer in the store.
     LONG CheckKey(KeyId key);
     LONG SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record);  // ERROR_NO_MORE_ITEMS
+    // Every subkey in the order SubkeyAt counts them, in one query.
+    LONG Subkeys(KeyId parent, std::vector<SubkeyRecord>& records);
 
     LONG GetValue(KeyId key, std::string_view name, ValueRecord& value);
     LONG SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
+    // Every value in the order ValueAt counts them, in one query.
+    LONG Values(KeyId key, std::vector<ValueRecord>& values);
     LONG DeleteValue(KeyId key, std::string_view name);        // ERROR_FILE_NOT_FOUND
     // Removes a key that has no subkeys, with its values; ERROR_ACCESS_DENIED
     // when it has subkeys.

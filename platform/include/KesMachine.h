@@ -23,6 +23,10 @@ namespace kes::machine {
 // C:\Program Files) on first use.
 const std::filesystem::path& Root();
 
+// The folder Root() would choose, looked up without making anything, for
+// tools that only read a machine.
+std::filesystem::path ChosenRoot();
+
 // The host path of a Windows path: "X:\..." through the drive mapping,
 // "\..." on the current drive, relative names against the current directory,
 // host absolute paths ("/...") through their Windows form. Existing components
@@ -51,5 +55,8 @@ std::filesystem::path StateDir();
 std::string Utf8FromAnsi(std::string_view ansi);
 // Characters outside Windows-1252 become '?'.
 std::string AnsiFromUtf8(std::string_view utf8);
+// The same, for texts that must arrive whole: false when utf8 is not UTF-8 or
+// holds a character Windows-1252 has no place for.
+bool AnsiFromUtf8Exact(std::string_view utf8, std::string& ansi);
 
 }  // namespace kes::machine

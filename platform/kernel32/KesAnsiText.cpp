@@ -192,4 +192,23 @@ std::string AnsiFromUtf8(std::string_view utf8) {
     return out;
 }
 
+bool AnsiFromUtf8Exact(std::string_view utf8, std::string& ansi) {
+    ansi.clear();
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = 0;
+        const size_t length = kernel32::DecodeUtf8(utf8, pos, cp);
+        if (length == 0) {
+            return false;
+        }
+        const char byte = kernel32::AnsiOf(cp);
+        if (byte == '?' && cp != U'?') {
+            return false;
+        }
+        ansi += byte;
+        pos += length;
+    }
+    return true;
+}
+
 }  // namespace kes::machine

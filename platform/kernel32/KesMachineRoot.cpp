@@ -29,6 +29,7 @@ namespace {
 
 std::mutex gMachineMutex;
 std::optional<std::filesystem::path> gRoot;
+bool gRootMade = false;  // the standard folders were made (or found)
 std::string gDriveC;
 int gDriveCFolder = -1;  // descriptor of gDriveC's folder, opened on first use
 WindowsPath gCurrentDirectory;
@@ -50,11 +51,21 @@ void CreateStandardFolders(const std::filesystem::path& root) {
 }
 
 // The root, chosen on first use; the caller holds gMachineMutex.
-const std::filesystem::path& RootLocked() {
+const std::filesystem::path& ChosenLocked() {
     if (!gRoot) {
         gRoot = ChooseRoot();
         gDriveC = (*gRoot / "C").native();
+    }
+    return *gRoot;
+}
+
+// The same, with its standard folders made the first time the machine itself
+// is used; a host path outside the machine makes none.
+const std::filesystem::path& RootLocked() {
+    ChosenLocked();
+    if (!gRootMade) {
         CreateStandardFolders(*gRoot);
+        gRootMade = true;
     }
     return *gRoot;
 }
@@ -180,7 +191,7 @@ const std::string& DriveCFolder() {
 
 HostAt AtHost(const std::string& host) {
     std::lock_guard lock(gMachineMutex);
-    RootLocked();
+    ChosenLocked();
     const size_t length = gDriveC.size();
     if (host.size() <= length + 1 || host[length] != '/' || host.compare(0, length, gDriveC) != 0) {
         return {AT_FDCWD, host.c_str()};
@@ -213,10 +224,15 @@ const std::filesystem::path& Root() {
     return kernel32::RootLocked();
 }
 
+std::filesystem::path ChosenRoot() {
+    return kernel32::ChooseRoot();
+}
+
 void ResetForTests() {
     {
         std::lock_guard lock(kernel32::gMachineMutex);
         kernel32::gRoot.reset();
+        kernel32::gRootMade = false;
         kernel32::gDriveC.clear();
         if (kernel32::gDriveCFolder >= 0) {
             close(kernel32::gDriveCFolder);

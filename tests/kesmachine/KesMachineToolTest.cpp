@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "KesMachine.h"
 #include "KesRegistryStore.h"
 #include "KesTestMachine.h"
 #include "KesWindows.h"
@@ -78,7 +81,14 @@ void AddProduct(const char* name, const char* displayName) {
     RegCloseKey(product);
 }
 
-class KesMachineTool : public KesTestMachine {};
+// A machine that exists: the tool only reads machines, it never makes one.
+class KesMachineTool : public KesTestMachine {
+protected:
+    void SetUp() override {
+        KesTestMachine::SetUp();
+        kes::machine::Root();
+    }
+};
 
 TEST_F(KesMachineTool, ExportsAKeyAsRegeditText) {
     AddProduct("Caf\xE9 Saver", "Caf\xE9 \"Deluxe\"");
@@ -129,6 +139,8 @@ TEST_F(KesMachineTool, BadUsageAndMissingThingsFailWithAMessage) {
         {{"reg", "export", "SOFTWARE\\Microsoft"}, 1, "not a registry key"},
         {{"reg", "export", "HKLM\\\\SOFTWARE"}, 1, "malformed key path"},
         {{"path", "Q:\\nowhere"}, 1, "no drive"},
+        {{"path", "C:\\WINDOWS\\Absent.scr"}, 1, "no such file or folder"},
+        {{"--frobnicate", "products"}, 2, "unknown option"},
     };
     for (const Case& c : cases) {
         const ToolResult result = RunTool(c.arguments);
@@ -139,6 +151,66 @@ TEST_F(KesMachineTool, BadUsageAndMissingThingsFailWithAMessage) {
     const ToolResult help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("reg export KEY"), std::string::npos);
+    const ToolResult version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("kesmachine (kessetup) ", 0), 0u) << version.out;
+}
+
+TEST_F(KesMachineTool, DoubleDashEndsTheOptions) {
+    const ToolResult result = RunTool({"--", "path", "C:\\WINDOWS"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, (root / "C" / "WINDOWS").string() + "\n");
+}
+
+// A mistyped KES_ROOT, or one naming a folder of other things, is reported
+// and left exactly as it was, whatever the command.
+TEST_F(KesMachineTool, ARootWithoutAMachineIsReportedAndNothingIsMade) {
+    const std::filesystem::path missing = root / "mistyped";
+    const std::filesystem::path other = root / "other";
+    std::filesystem::create_directories(other);
+    KesWriteHostFile(other / "notes.txt", "mine");
+    for (const std::filesystem::path& place : {missing, other}) {
+        setenv("KES_ROOT", place.c_str(), 1);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"products"},
+              {"reg", "export", "HKLM"},
+              {"path", "C:\\WINDOWS"}}) {
+            const ToolResult result = RunTool(arguments);
+            EXPECT_EQ(result.exitCode, 1) << place;
+            EXPECT_EQ(result.out, "");
+            EXPECT_NE(result.err.find(place.string()), std::string::npos) << result.err;
+        }
+    }
+    setenv("KES_ROOT", root.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(other))
+        left.push_back(item.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+}
+
+// Each key's values and subkeys come in one query: many values export in
+// one pass, in their stored order.
+TEST_F(KesMachineTool, ExportsManyValuesInTheirOrder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Many", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    std::string expected = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many]\n";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "File" + std::to_string(1999 - i);
+        const DWORD value = static_cast<DWORD>(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
+        char line[64];
+        std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name.c_str(), i);
+        expected += line;
+    }
+    RegCloseKey(key);
+    const ToolResult result = RunTool({"reg", "export", "hklm\\software\\MANY"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, expected + "\n");
 }
 
 TEST_F(KesMachineTool, DamagedRegistryIsReportedAndLeftAlone) {

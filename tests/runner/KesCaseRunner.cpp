@@ -10,6 +10,7 @@
 //                         program; it must succeed
 //   run-fails TOOL ARGS   the same, and it must fail
 //   run-exits CODE TOOL ARGS  the same, and it must exit with CODE
+//   exits N               the last run exited with status N
 //   prints TEXT           the last run or setup printed a line containing TEXT
 //   prints-not TEXT       no line of the last run or setup contains TEXT
 //   ui LINE               one line of the user's script for the next setup
@@ -345,6 +346,7 @@ private:
             tokens[0].find_first_not_of("0123456789") == std::string::npos) {
             const auto result = Execute({tokens.begin() + 1, tokens.end()});
             lastOutput = Lines(result.output);
+            lastExitCode = result.exitCode;
             if (result.exitCode != std::stoi(tokens[0]))
                 return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
                             std::to_string(result.signal) + "\n" + result.output);
@@ -353,10 +355,17 @@ private:
         if ((directive == "run" || directive == "run-fails") && !tokens.empty()) {
             const auto result = Execute(tokens);
             lastOutput = Lines(result.output);
+            lastExitCode = result.exitCode;
             const bool succeeded = result.exitCode == 0;
             if (succeeded != (directive == "run"))
                 return Fail(rest + ": exit " + std::to_string(result.exitCode) + ", signal " +
                             std::to_string(result.signal) + "\n" + result.output);
+            return true;
+        }
+        if (directive == "exits" && tokens.size() == 1) {
+            if (std::to_string(lastExitCode) != tokens[0])
+                return Fail("the last run exited " + std::to_string(lastExitCode) + ", not " +
+                            tokens[0]);
             return true;
         }
         if (directive == "prints" || directive == "prints-not") {
@@ -739,6 +748,7 @@ private:
     std::string script;
     std::vector<std::string> transcript;
     std::vector<std::string> lastOutput;
+    int lastExitCode = 0;
     size_t found = 0;
     KesDriveSnapshot before;
     std::map<std::string, State> remembered;

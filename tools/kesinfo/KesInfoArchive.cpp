@@ -1,11 +1,20 @@
 #include "KesInfoArchive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 
-#include "KesInfoProgress.h"
-#include "KesZipMemoryStream.h"
+#include "KesAnsiText.h"
+#include "KesInfoJoinedData.h"
+#include "KesMachine.h"
+#include "KesToolProgress.h"
+#include "KesZipEntryPath.h"
 
 namespace {
 
@@ -21,15 +30,37 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesZipMemoryIo(bytes)) {
-    zip = unzOpen2("archive", &io);
+std::string KesInfoShownName(const KesInfoEntry& entry) {
+    if (!(entry.flags & 0x0800))
+        return kes::machine::Utf8FromAnsi(entry.name);
+    if (kes::kernel32::IsValidUtf8(entry.name))
+        return entry.name;
+    // A name flagged UTF-8 that is not: its bytes shown, not garbled.
+    std::string shown;
+    for (const char c : entry.name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+KesInfoArchive::KesInfoArchive(KesInfoJoinedData& data) : io(data.Functions()) {
+    zip = unzOpen2_64("archive", &io);
     if (!zip)
-        throw std::runtime_error("the joined data is not a readable ZIP archive");
+        throw std::runtime_error(
+            "the joined data is not a readable ZIP archive (no central "
+            "directory at its end)");
+    std::vector<char> name(65536);
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info info{};
-        std::vector<char> name(65536);
-        if (unzGetCurrentFileInfo(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr,
-                                  0, nullptr, 0) != UNZ_OK)
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()),
+                                    nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
         KesInfoEntry entry;
         entry.name.assign(name.data(), info.size_filename);
@@ -45,11 +76,11 @@ KesInfoArchive::KesInfoArchive(KesBytes& bytes) : io(KesZipMemoryIo(bytes)) {
         entry.hour = info.tmu_date.tm_hour;
         entry.minute = info.tmu_date.tm_min;
         entry.second = info.tmu_date.tm_sec;
-        unzGetFilePos(zip, &entry.position);
+        unzGetFilePos64(zip, &entry.position);
         entries.push_back(entry);
     }
-    unz_global_info global{};
-    if (unzGetGlobalInfo(zip, &global) != UNZ_OK || global.number_entry != entries.size()) {
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry != entries.size()) {
         unzClose(zip);
         throw std::runtime_error("the archive's directory is damaged");
     }
@@ -60,69 +91,96 @@ KesInfoArchive::~KesInfoArchive() {
 }
 
 const KesInfoEntry* KesInfoArchive::Find(const std::string& name) const {
+    // By its Windows-1252 name, as the setup finds it: a UTF-8 name is
+    // converted, one Windows-1252 cannot hold is found by no name.
+    std::string ansi;
     for (const KesInfoEntry& entry : entries)
-        if (EqualNoCase(entry.name, name))
+        if (KesZipAnsiName(entry.name.c_str(), static_cast<uint16_t>(entry.flags), ansi) &&
+            EqualNoCase(ansi, name))
             return &entry;
     return nullptr;
 }
 
 template <class Sink>
-std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesInfoProgress& progress,
+std::string KesInfoArchive::ReadCurrent(const KesInfoEntry& entry, KesToolProgress& progress,
                                         Sink sink) {
     if (entry.encrypted)
-        return entry.name + ": encrypted, cannot be read";
+        return KesInfoShownName(entry) + ": encrypted, cannot be read";
     if (entry.method != 0 && entry.method != Z_DEFLATED)
-        return entry.name + ": compression method " + std::to_string(entry.method) +
+        return KesInfoShownName(entry) + ": compression method " + std::to_string(entry.method) +
                " is not supported";
-    unz_file_pos position = entry.position;
-    if (unzGoToFilePos(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
-        return entry.name + ": its local header is damaged";
+    unz64_file_pos position = entry.position;
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return KesInfoShownName(entry) + ": its local header is damaged";
     std::vector<char> block(65536);
     uint64_t done = 0;
     int got = 0;
     while ((got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) > 0) {
         sink(block.data(), static_cast<size_t>(got));
         done += static_cast<uint64_t>(got);
-        progress.Show("checking " + entry.name, done, entry.size);
+        progress.Show("checking " + KesInfoShownName(entry), done, entry.size);
     }
     const int closed = unzCloseCurrentFile(zip);
     if (got < 0)
-        return entry.name + ": its data is damaged";
+        return KesInfoShownName(entry) + ": its data is damaged";
     if (closed == UNZ_CRCERROR)
-        return entry.name + ": CRC-32 mismatch";
+        return KesInfoShownName(entry) + ": CRC-32 mismatch";
     if (done != entry.size)
-        return entry.name + ": size differs from the directory";
+        return KesInfoShownName(entry) + ": size differs from the directory";
     return "";
 }
 
-std::vector<std::string> KesInfoArchive::Test(KesInfoProgress& progress) {
-    std::vector<std::string> faults;
-    for (const KesInfoEntry& entry : entries) {
-        const std::string fault = ReadCurrent(entry, progress, [](const char*, size_t) {});
-        if (!fault.empty())
-            faults.push_back(fault);
-    }
-    progress.Clear();
-    return faults;
+namespace {
+
+// The entry's date as the file's time, read as local time like the setup does.
+bool SetDate(const std::filesystem::path& path, const KesInfoEntry& entry) {
+    std::tm local{};
+    local.tm_year = static_cast<int>(entry.year) - 1900;
+    local.tm_mon = static_cast<int>(entry.month) - 1;
+    local.tm_mday = static_cast<int>(entry.day);
+    local.tm_hour = static_cast<int>(entry.hour);
+    local.tm_min = static_cast<int>(entry.minute);
+    local.tm_sec = static_cast<int>(entry.second);
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    if (when == static_cast<std::time_t>(-1))
+        return true;  // no date worth keeping
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
+}  // namespace
+
 void KesInfoArchive::Extract(const KesInfoEntry& entry, const std::filesystem::path& target,
-                             KesInfoProgress& progress) {
+                             KesToolProgress& progress) {
     std::filesystem::path temporary = target;
     temporary += ".kesinfo-tmp";
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);  // never write through a link left there
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::FILE* out = std::fopen(temporary.c_str(), "wbx");
     if (!out)
-        throw std::runtime_error("cannot create " + temporary.string());
-    const std::string fault = ReadCurrent(entry, progress, [&out](const char* data, size_t size) {
-        out.write(data, static_cast<std::streamsize>(size));
-    });
-    out.close();
+        throw KesInfoWriteError("cannot write " + temporary.string() + ": " + std::strerror(errno));
+    int writeError = 0;
+    const std::string fault =
+        ReadCurrent(entry, progress, [out, &writeError](const char* data, size_t size) {
+            if (!writeError && std::fwrite(data, 1, size, out) != size)
+                writeError = errno;
+        });
+    if (std::fclose(out) != 0 && !writeError)
+        writeError = errno;
     progress.Clear();
-    if (!fault.empty() || !out) {
+    if (fault.empty() && !writeError && !SetDate(temporary, entry))
+        writeError = errno;
+    if (!fault.empty() || writeError) {
         std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error(fault.empty() ? "cannot write " + target.string() : fault);
+        if (!fault.empty())
+            throw std::runtime_error(fault);
+        throw KesInfoWriteError("cannot write " + target.string() + ": " +
+                                std::strerror(writeError));
     }
-    std::filesystem::rename(temporary, target);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        std::filesystem::remove(temporary, ignored);
+        throw KesInfoWriteError("cannot write " + target.string() + ": " + std::strerror(error));
+    }
 }

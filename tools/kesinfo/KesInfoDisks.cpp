@@ -1,18 +1,20 @@
 #include "KesInfoDisks.h"
 
 #include <cctype>
-#include <memory>
+#include <stdexcept>
+#include <vector>
 
-#include "KesCompiledFile.h"
 #include "KesFileException.h"
+#include "KesFolderFile.h"
 #include "KesInfoPackage.h"
-#include "KesInfoProgress.h"
 #include "KesPackageFormat.h"
-#include "KesWin32File.h"
+#include "KesToolProgress.h"
 
 namespace {
 
+// The setup asks for every disk up to its count; no author ships more.
 constexpr int32_t kMaxDisks = 999;
+constexpr uint32_t kBlock = 65536;
 
 std::string DiskName(uint32_t number) {
     return "disk" + std::to_string(number) + ".dat";
@@ -29,43 +31,13 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
     return true;
 }
 
-// Appends entry 2's data; a fault names the disk.
-bool ReadData(KesCompiledFile& container, uint32_t number, KesInfoData& data,
-              KesInfoProgress& progress) {
-    const std::string label = "disk " + std::to_string(number);
+// Closes every level opened, also when reading threw.
+void CloseAll(KesFolderFile& container) {
     try {
-        KesOpenPackageEntry(container, KesDataEntry);
-        uint32_t size = 0;
-        container.GetEntrySize(size);
-        std::vector<unsigned char> block(65536);
-        uint32_t got = 0;
-        uint64_t done = 0;
-        for (container.Read(block.data(), 65536, got); got > 0;
-             container.Read(block.data(), 65536, got)) {
-            data.archive.insert(data.archive.end(), block.begin(), block.begin() + got);
-            done += got;
-            progress.Show("reading " + label, done, size);
+        while (container.CloseEntry()) {
         }
-        container.CloseEntry();
-        data.disks.back().dataSize = size;
-        return true;
-    } catch (const KesFileFolderNotFoundException&) {
-        data.faults.push_back(label + ": no data entry");
     } catch (const KesFileException&) {
-        data.faults.push_back(label + ": the data entry is damaged");
     }
-    while (container.CloseEntry()) {
-    }
-    return false;
-}
-
-void CheckNumber(KesCompiledFile& container, uint32_t number, KesInfoData& data) {
-    const uint32_t carried = container.GetHeaderValue();
-    // kespack numbers its disks; other authoring tools may leave 0 there.
-    if (carried != 0 && carried != number)
-        data.faults.push_back("disk " + std::to_string(number) + ": " +
-                              data.disks.back().path.filename().string() + " carries disk " +
-                              std::to_string(carried));
 }
 
 }  // namespace
@@ -85,38 +57,84 @@ std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, 
     return {};
 }
 
-KesInfoData KesInfoJoinDisks(KesCompiledFile& first, const std::filesystem::path& packagePath,
-                             int32_t diskCount, KesInfoProgress& progress) {
-    KesInfoData data;
-    data.disks.push_back({1, packagePath, 0});
-    CheckNumber(first, 1, data);
-    ReadData(first, 1, data, progress);
+uint64_t KesInfoDataSize(KesFolderFile& container) {
+    try {
+        KesOpenPackageEntry(container, KesDataEntry);
+    } catch (const KesFileException&) {
+        throw std::runtime_error("it has no data entry (entry 2)");
+    }
+    uint32_t size = 0;
+    container.GetEntrySize(size);
+    CloseAll(container);
+    return size;
+}
+
+std::string KesInfoReadDataEntry(KesFolderFile& container, const std::string& label,
+                                 KesToolProgress& progress,
+                                 const std::function<void(const unsigned char*, size_t)>& sink) {
+    std::string fault;
+    try {
+        KesOpenPackageEntry(container, KesDataEntry);
+        uint32_t size = 0;
+        container.GetEntrySize(size);
+        std::vector<unsigned char> block(kBlock);
+        uint64_t done = 0;
+        uint32_t got = 0;
+        for (container.Read(block.data(), kBlock, got); got > 0;
+             container.Read(block.data(), kBlock, got)) {
+            if (sink)
+                sink(block.data(), got);
+            done += got;
+            progress.Show("reading " + label, done, size);
+        }
+        if (done != size)
+            fault = label + ": its data entry holds " + std::to_string(done) + " of its " +
+                    std::to_string(size) + " bytes";
+    } catch (const KesFileFolderNotFoundException&) {
+        fault = label + ": no data entry (entry 2)";
+    } catch (const KesFileException&) {
+        fault = label +
+                ": its data entry is damaged; the setup would stop with \"Unknown "
+                "Exception!\"";
+    }
+    CloseAll(container);
+    progress.Clear();
+    return fault;
+}
+
+KesInfoDisks KesInfoFindDisks(KesFolderFile& first, const std::filesystem::path& packagePath,
+                              int32_t diskCount) {
+    KesInfoDisks disks;
+    try {
+        disks.parts.push_back({1, packagePath, KesInfoDataSize(first)});
+    } catch (const std::exception& error) {
+        disks.faults.push_back("disk 1: " + std::string(error.what()));
+    }
+    if (diskCount < 0) {
+        disks.faults.push_back("the description's disk count " + std::to_string(diskCount) +
+                               " is refused by the setup (\"Installation is corrupt.\")");
+        return disks;
+    }
     if (diskCount > kMaxDisks) {
-        data.faults.push_back("the description claims " + std::to_string(diskCount) +
-                              " disks; further disks were not looked for");
-        return data;
+        disks.faults.push_back("the description claims " + std::to_string(diskCount) +
+                               " disks; further disks were not looked for");
+        return disks;
     }
     for (int32_t i = 2; i <= diskCount; ++i) {
         const auto number = static_cast<uint32_t>(i);
+        const std::string label = "disk " + std::to_string(i);
         const std::filesystem::path path = KesInfoFindDisk(packagePath, number);
         if (path.empty()) {
-            data.faults.push_back("disk " + std::to_string(i) + ": " + DiskName(number) +
-                                  " is missing");
+            disks.faults.push_back(label + ": " + DiskName(number) +
+                                   " is missing (the setup would ask for it)");
             continue;
         }
-        data.disks.push_back({number, path, 0});
-        KesWin32File file(KesInfoLibraryPath(path).c_str());
-        KesCompiledFile container(&file, 0, false, KesInstallPackageType);
-        if (!file.Open(KesOpenRead) || !container.Open(false, false)) {
-            data.faults.push_back("disk " + std::to_string(i) + ": " + path.string() +
-                                  " is not an install package");
-            continue;
+        try {
+            KesInfoPackage disk(path, true);
+            disks.parts.push_back({number, path, KesInfoDataSize(disk.Container())});
+        } catch (const std::exception& error) {
+            disks.faults.push_back(label + ": " + path.string() + ": " + error.what());
         }
-        CheckNumber(container, number, data);
-        ReadData(container, number, data, progress);
-        container.Close();
-        file.Close();
     }
-    progress.Clear();
-    return data;
+    return disks;
 }

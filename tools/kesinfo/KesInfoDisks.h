@@ -1,26 +1,21 @@
-// The data of every disk: entry 2 of the package and of each further disk's
-// "disk%d.dat", found where the setup looks for it, joined in disk order.
+// The disks of a package: the package itself and each further disk's
+// "disk%d.dat", found where the setup looks for it and opened as the setup
+// opens it. Their data is read later, where it lies (KesInfoJoinedData).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "KesFolderImage.h"
+#include "KesInfoJoinedData.h"
 
-class KesCompiledFile;
-class KesInfoProgress;
+class KesFolderFile;
+class KesToolProgress;
 
-struct KesInfoDisk {
-    uint32_t number = 0;
-    std::filesystem::path path;
-    uint32_t dataSize = 0;
-};
-
-struct KesInfoData {
-    KesBytes archive;
-    std::vector<KesInfoDisk> disks;
+struct KesInfoDisks {
+    std::vector<KesInfoPart> parts;  // the disks found, in disk order
     std::vector<std::string> faults;
 };
 
@@ -28,5 +23,18 @@ struct KesInfoData {
 // folder name without a final "Disk1"); empty when neither exists.
 std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, uint32_t number);
 
-KesInfoData KesInfoJoinDisks(KesCompiledFile& first, const std::filesystem::path& packagePath,
-                             int32_t diskCount, KesInfoProgress& progress);
+// The disks the description's count asks for, first is the package's open
+// container. A count the setup refuses is a fault, and so is a disk it would
+// not find or could not read.
+KesInfoDisks KesInfoFindDisks(KesFolderFile& first, const std::filesystem::path& packagePath,
+                              int32_t diskCount);
+
+// The size of a container's data entry (entry 2); std::runtime_error when it
+// has none the setup can copy.
+uint64_t KesInfoDataSize(KesFolderFile& container);
+
+// Reads a container's data entry to its end in the setup's blocks, as the
+// setup copies it, handing each block to sink; empty, or what stopped it.
+std::string KesInfoReadDataEntry(
+    KesFolderFile& container, const std::string& label, KesToolProgress& progress,
+    const std::function<void(const unsigned char*, size_t)>& sink = nullptr);

@@ -28,12 +28,18 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& pa
 
 }  // namespace
 
-std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesSetupDescription& description,
-                                        const std::filesystem::path& folder,
-                                        KesInfoProgress& progress, std::FILE* out) {
-    std::vector<std::string> faults;
-    std::filesystem::create_directories(folder);
+KesInfoExtraction KesInfoExtract(KesInfoArchive& archive, const KesSetupDescription& description,
+                                 const std::filesystem::path& folder, bool force,
+                                 KesToolProgress& progress, std::FILE* out) {
+    KesInfoExtraction extraction;
+    std::vector<std::string>& faults = extraction.faults;
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        faults.push_back("cannot make " + folder.string() + ": " + made.message());
+        extraction.writeFailed = true;
+        return extraction;
+    }
     std::set<const KesInfoEntry*> done;
     for (const KesSetupFile& file : description.files) {
         const std::string name(file.strName, file.strName.GetLength());
@@ -52,16 +58,27 @@ std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
         }
         try {
             const std::filesystem::path target = folder / relative;
-            std::filesystem::create_directories(target.parent_path());
+            std::error_code error;
+            if (!force && std::filesystem::symlink_status(target, error).type() !=
+                              std::filesystem::file_type::not_found)
+                throw std::runtime_error(relative.string() +
+                                         ": exists already (give --force to replace it)");
+            std::filesystem::create_directories(target.parent_path(), error);
+            if (error)
+                throw KesInfoWriteError("cannot make " + target.parent_path().string() + ": " +
+                                        error.message());
             // A link among the folders must not lead the file elsewhere.
             if (!Inside(folder, target.parent_path()))
                 throw std::runtime_error(shown + ": refused, its folder leads outside the target");
             archive.Extract(*entry, target, progress);
-            std::fprintf(out, "extracted %s (%llu bytes)\n", relative.string().c_str(),
+            std::fprintf(out, "extracted %s (%llu bytes)\n", relative.c_str(),
                          static_cast<unsigned long long>(entry->size));
+        } catch (const KesInfoWriteError& error) {
+            faults.push_back(error.what());
+            extraction.writeFailed = true;
         } catch (const std::exception& error) {
             faults.push_back(error.what());
         }
     }
-    return faults;
+    return extraction;
 }

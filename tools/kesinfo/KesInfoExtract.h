@@ -8,7 +8,7 @@
 #include <vector>
 
 class KesInfoArchive;
-class KesInfoProgress;
+class KesToolProgress;
 struct KesInfoEntry;
 struct KesSetupDescription;
 
@@ -16,9 +16,13 @@ struct KesSetupDescription;
 // extracts by; empty when they refuse it.
 std::filesystem::path KesInfoSafeName(const KesInfoEntry& entry);
 
-// One fault per file that could not be written; each file is written whole
-// or not at all.
-std::vector<std::string> KesInfoExtract(KesInfoArchive& archive,
-                                        const KesSetupDescription& description,
-                                        const std::filesystem::path& folder,
-                                        KesInfoProgress& progress, std::FILE* out);
+struct KesInfoExtraction {
+    std::vector<std::string> faults;  // one per file not written
+    bool writeFailed = false;         // a file, not the package, was at fault
+};
+
+// Each file is written whole or not at all, and one that exists already only
+// with force.
+KesInfoExtraction KesInfoExtract(KesInfoArchive& archive, const KesSetupDescription& description,
+                                 const std::filesystem::path& folder, bool force,
+                                 KesToolProgress& progress, std::FILE* out);

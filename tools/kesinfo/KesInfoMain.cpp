@@ -1,6 +1,8 @@
 // kesinfo: shows what an install package holds, checks it (--test) or writes
 // its product's files into a folder (--extract).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -11,101 +13,217 @@
 #include "KesInfoDescription.h"
 #include "KesInfoDisks.h"
 #include "KesInfoExtract.h"
+#include "KesInfoJoinedData.h"
 #include "KesInfoPackage.h"
-#include "KesInfoProgress.h"
 #include "KesInfoReport.h"
+#include "KesInfoSetupReader.h"
+#include "KesMachine.h"
 #include "KesPackageFormat.h"
+#include "KesToolProgress.h"
+#include "KesToolVersion.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: kesinfo [--test | --extract DIR] PACKAGE\n"
+    "usage: kesinfo [-q | -t | -x DIR [-f]] [--] PACKAGE\n"
+    "       kesinfo --help | --version\n"
     "\n"
     "PACKAGE is a setup program with its package appended, a package file with\n"
     "its trailer, or a further disk's diskN.dat. Further disks are looked for\n"
     "beside PACKAGE and in the sibling folder diskN, as the setup does.\n"
-    "  --test         read every disk and every archive entry, check each CRC-32;\n"
-    "                 exit 1 naming every fault\n"
-    "  --extract DIR  write the product's files into DIR without installing\n"
-    "Exit status: 0 sound, 1 faults found, 2 not a package or bad usage.\n";
+    "  -q, --names        list the archive's entry names only, one a line\n"
+    "  -t, --test         read every disk and entry and apply every rule the setup\n"
+    "                     applies; exit 1 naming every fault\n"
+    "  -x, --extract DIR  write the product's files into DIR without installing\n"
+    "  -f, --force        let --extract replace files that exist\n"
+    "  --                 ends the options\n"
+    "Exit status: 0 sound, 1 faults found, 2 not a package or bad usage,\n"
+    "3 output could not be written.\n";
+
+constexpr int kExitFaults = 1;
+constexpr int kExitUsage = 2;
+
+// A fault in the command line, as opposed to one in the package.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Parsed { Run, Help, Version };
 
 struct Options {
     std::string package, extract;
-    bool test = false;
+    bool test = false, names = false, force = false;
 };
 
-bool ParseArguments(int argc, char** argv, Options& options) {
+Parsed ParseArguments(int argc, char** argv, Options& options) {
+    bool operandsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h")
-            return false;
-        if (argument == "--test") {
-            options.test = true;
-        } else if (argument == "--extract") {
-            if (i + 1 >= argc)
-                throw std::runtime_error("--extract needs a folder");
-            options.extract = argv[++i];
-        } else if (!argument.empty() && argument[0] != '-' && options.package.empty()) {
+        if (operandsOnly || argument.size() < 2 || argument[0] != '-') {
+            if (!options.package.empty())
+                throw UsageError("unexpected argument: " + argument);
             options.package = argument;
+        } else if (argument == "--") {
+            operandsOnly = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return Parsed::Help;
+        } else if (argument == "--version") {
+            return Parsed::Version;
+        } else if (argument == "--test" || argument == "-t") {
+            options.test = true;
+        } else if (argument == "--names" || argument == "-q") {
+            options.names = true;
+        } else if (argument == "--force" || argument == "-f") {
+            options.force = true;
+        } else if (argument == "--extract" || argument == "-x") {
+            if (i + 1 >= argc)
+                throw UsageError(argument + " needs a folder");
+            options.extract = argv[++i];
         } else {
-            throw std::runtime_error("unexpected argument: " + argument);
+            throw UsageError("unknown option: " + argument);
         }
     }
     if (options.package.empty())
-        throw std::runtime_error("no package given");
-    return true;
+        throw UsageError("no package given");
+    if (options.names + options.test + !options.extract.empty() > 1)
+        throw UsageError("give one of --names, --test and --extract");
+    if (options.force && options.extract.empty())
+        throw UsageError("--force goes with --extract");
+    return Parsed::Run;
 }
+
+constexpr int kExitOutput = 3;
 
 void Append(std::vector<std::string>& faults, const std::vector<std::string>& more) {
     faults.insert(faults.end(), more.begin(), more.end());
 }
 
-int Inspect(const Options& options) {
-    KesInfoPackage package(options.package);
-    KesInfoProgress progress;
-    std::vector<std::string> faults;
-    std::printf("package: %s\n", options.package.c_str());
-    KesInfoPrintContainer(stdout, package);
-    KesCompiledFile& container = package.Container();
-    const bool hasDescription =
-        container.GetEntryCount() > 1 && container.GetEntryOffset(1) != KesEmptySlot;
-    if (!hasDescription && !package.IsAppended() && container.GetHeaderValue() > 1) {
-        std::printf("further disk %u: inspect the first disk for the whole package\n",
-                    container.GetHeaderValue());
-        return 0;
+bool HasEntry(KesCompiledFile& container, uint32_t index) {
+    return container.GetEntryCount() > index && container.GetEntryOffset(index) != KesEmptySlot;
+}
+
+// A plain container without a description: one disk's share of an archive,
+// checked as the setup copies it.
+void InspectFurtherDisk(const Options& options, KesCompiledFile& container, bool full,
+                        KesToolProgress& progress, std::vector<std::string>& faults) {
+    try {
+        const uint64_t size = KesInfoDataSize(container);
+        if (full)
+            std::printf(
+                "further disk: %llu bytes of the archive; inspect the first disk for "
+                "the whole package\n",
+                static_cast<unsigned long long>(size));
+    } catch (const std::runtime_error& error) {
+        faults.push_back(std::string("not a further disk either: ") + error.what());
+        return;
     }
+    if (options.test)
+        if (const std::string fault = KesInfoReadDataEntry(container, "the disk", progress);
+            !fault.empty())
+            faults.push_back(fault);
+    if (options.names || !options.extract.empty())
+        faults.push_back("a further disk holds no description: give the first disk");
+}
+
+// Every entry the description names, by the name rules the setup writes by.
+void CheckNames(const KesInfoArchive& archive, const KesSetupDescription& description,
+                std::vector<std::string>& faults) {
+    for (const KesSetupFile& file : description.files) {
+        const std::string name(file.strName, file.strName.GetLength());
+        const KesInfoEntry* entry = archive.Find(name);
+        if (!entry)
+            faults.push_back(kes::machine::Utf8FromAnsi(name) + ": not in the archive");
+        else if (KesInfoSafeName(*entry).empty())
+            faults.push_back(KesInfoShownName(*entry) +
+                             ": the setup refuses to write an entry of this name");
+    }
+}
+
+void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full,
+                      KesToolProgress& progress, std::vector<std::string>& faults, int& status) {
+    KesCompiledFile& container = package.Container();
+    if (!package.IsAppended())
+        faults.push_back(
+            "no trailer: the setup cannot open it as a package (\"File ... is not "
+            "a valid install file.\")");
     std::optional<KesSetupDescription> description;
     try {
         description = KesInfoReadDescription(container);
-        KesInfoPrintDescription(stdout, *description);
+        if (full)
+            KesInfoPrintDescription(stdout, *description);
+    } catch (const std::runtime_error& error) {
+        faults.push_back(error.what());
+        return;
+    }
+    if (description->files.empty())
+        faults.push_back("the description names no files: the setup would install nothing");
+    const int32_t diskCount = description->info.iDiskCount;
+    KesInfoDisks disks = KesInfoFindDisks(container, options.package, diskCount);
+    if (full)
+        KesInfoPrintDisks(stdout, disks);
+    Append(faults, disks.faults);
+    if (!disks.faults.empty())
+        return;  // the archive is whole only with every disk
+    KesInfoJoinedData data(disks.parts);
+    KesInfoArchive archive(data);
+    if (full)
+        KesInfoPrintArchive(stdout, archive, data.Size());
+    else
+        KesInfoPrintNames(stdout, archive);
+    CheckNames(archive, *description, faults);
+    if (!faults.empty())
+        return;
+    if (options.test) {
+        // Tested through the setup's own archive reader.
+        KesInfoSetupReader reader(disks.parts, progress, faults);
+        if (!reader.Whole())
+            return;
+        std::vector<std::string> warnings;
+        reader.Verify(*description, progress, faults, warnings);
+        for (const std::string& warning : warnings)
+            std::printf("warning: %s\n", warning.c_str());
+    }
+    if (!options.extract.empty()) {
+        const KesInfoExtraction extraction =
+            KesInfoExtract(archive, *description, options.extract, options.force, progress, stdout);
+        Append(faults, extraction.faults);
+        if (extraction.writeFailed)
+            status = kExitOutput;
+    }
+}
+
+int Inspect(const Options& options) {
+    KesInfoPackage package(options.package);
+    KesToolProgress progress;
+    std::vector<std::string> faults;
+    // The names listing prints nothing else on standard output.
+    const bool full = !options.names;
+    if (full) {
+        std::printf("package: %s\n", options.package.c_str());
+        KesInfoPrintContainer(stdout, package);
+    }
+    int status = 0;
+    KesCompiledFile& container = package.Container();
+    try {
+        if (!package.IsAppended() && !HasEntry(container, KesDescriptionEntry))
+            InspectFurtherDisk(options, container, full, progress, faults);
+        else
+            InspectFirstDisk(options, package, full, progress, faults, status);
     } catch (const std::runtime_error& error) {
         faults.push_back(error.what());
     }
-    if (description) {
-        KesInfoData data =
-            KesInfoJoinDisks(container, options.package, description->info.iDiskCount, progress);
-        KesInfoPrintDisks(stdout, data);
-        Append(faults, data.faults);
-        try {
-            KesInfoArchive archive(data.archive);
-            KesInfoPrintArchive(stdout, archive, data.archive.size());
-            for (const KesSetupFile& file : description->files)
-                if (!archive.Find(static_cast<const char*>(file.strName)))
-                    faults.push_back(std::string(file.strName) + ": not in the archive");
-            if (options.test)
-                Append(faults, archive.Test(progress));
-            if (!options.extract.empty() && faults.empty())
-                Append(faults,
-                       KesInfoExtract(archive, *description, options.extract, progress, stdout));
-        } catch (const std::runtime_error& error) {
-            faults.push_back(error.what());
-        }
-    }
+    progress.Clear();
     for (const std::string& fault : faults)
-        std::printf("fault: %s\n", fault.c_str());
+        std::fprintf(full ? stdout : stderr, "fault: %s\n", fault.c_str());
     if (options.test)
         std::printf("test: %s\n", faults.empty() ? "sound" : "FAILED");
-    return faults.empty() ? 0 : 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kesinfo: cannot write the output: %s\n", std::strerror(errno));
+        return kExitOutput;
+    }
+    if (status != 0)
+        return status;
+    return faults.empty() ? 0 : kExitFaults;
 }
 
 }  // namespace
@@ -113,16 +231,30 @@ int Inspect(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     try {
-        if (!ParseArguments(argc, argv, options)) {
+        switch (ParseArguments(argc, argv, options)) {
+        case Parsed::Help:
             std::fputs(kUsage, stdout);
             return 0;
+        case Parsed::Version:
+            KesPrintVersion("kesinfo");
+            return 0;
+        case Parsed::Run:
+            break;
         }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kesinfo: %s\nTry 'kesinfo --help'.\n", error.what());
+        return kExitUsage;
+    }
+    try {
         return Inspect(options);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kesinfo: %s: %s\n", error.path1().c_str(),
+                     error.code().message().c_str());
+        return kExitUsage;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "kesinfo: %s\n", error.what());
-        if (options.package.empty())
-            std::fputs(kUsage, stderr);
-        return 2;
+        return kExitUsage;
     }
 }

@@ -11,8 +11,10 @@
 
 class KesInfoPackage {
 public:
-    // std::runtime_error when path holds no install package container.
-    explicit KesInfoPackage(const std::filesystem::path& path);
+    // std::runtime_error when path holds no install package container. A
+    // further disk is opened as the setup opens it: as a plain container,
+    // whatever its last bytes are.
+    explicit KesInfoPackage(const std::filesystem::path& path, bool furtherDisk = false);
     ~KesInfoPackage();
 
     KesCompiledFile& Container() { return *pContainer; }

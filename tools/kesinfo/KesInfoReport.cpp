@@ -106,15 +106,19 @@ void KesInfoPrintDescription(std::FILE* out, const KesSetupDescription& descript
     std::fprintf(out, "  kind: %s\n", description.IsAnimation() ? "animation" : "screensaver");
 }
 
-void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data) {
+void KesInfoPrintDisks(std::FILE* out, const KesInfoDisks& disks) {
     std::fprintf(out, "disks:\n");
-    for (const KesInfoDisk& disk : data.disks)
-        std::fprintf(out, "  disk %u: %u bytes of data in %s\n", disk.number, disk.dataSize,
-                     disk.path.filename().string().c_str());
+    for (const KesInfoPart& part : disks.parts)
+        std::fprintf(out, "  disk %u: %llu bytes of data in %s\n", part.number,
+                     static_cast<unsigned long long>(part.size),
+                     part.path.filename().string().c_str());
 }
 
-void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes) {
-    std::fprintf(out, "archive: %zu bytes, %zu entries\n", bytes, archive.Entries().size());
+void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, uint64_t bytes) {
+    std::fprintf(out, "archive: %llu bytes, %zu entries\n", static_cast<unsigned long long>(bytes),
+                 archive.Entries().size());
+    std::fprintf(out, "  %-8s %10s %10s  %-8s  %-19s  %s\n", "method", "size", "packed", "crc-32",
+                 "date", "name");
     for (const KesInfoEntry& entry : archive.Entries()) {
         const char* method = entry.method == 0   ? "stored"
                              : entry.method == 8 ? "deflated"
@@ -123,6 +127,11 @@ void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t b
                      method, static_cast<unsigned long long>(entry.size),
                      static_cast<unsigned long long>(entry.compressedSize), entry.crc, entry.year,
                      entry.month, entry.day, entry.hour, entry.minute, entry.second,
-                     Shown(entry.name).c_str(), entry.encrypted ? " (encrypted)" : "");
+                     KesInfoShownName(entry).c_str(), entry.encrypted ? " (encrypted)" : "");
     }
+}
+
+void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive) {
+    for (const KesInfoEntry& entry : archive.Entries())
+        std::fprintf(out, "%s\n", KesInfoShownName(entry).c_str());
 }

@@ -10,5 +10,8 @@
 
 void KesInfoPrintContainer(std::FILE* out, KesInfoPackage& package);
 void KesInfoPrintDescription(std::FILE* out, const KesSetupDescription& description);
-void KesInfoPrintDisks(std::FILE* out, const KesInfoData& data);
-void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, size_t bytes);
+void KesInfoPrintDisks(std::FILE* out, const KesInfoDisks& disks);
+// Column headings, then one line an entry.
+void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, uint64_t bytes);
+// The entries' names only, one a line.
+void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive);

@@ -1,6 +1,7 @@
 #include "KesMachineCommands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "KesAnsiText.h"
@@ -28,6 +29,10 @@ int PrintHostPath(const std::string& windowsPath) {
     const auto host = kes::machine::ToHost(AnsiArgument(windowsPath));
     if (host.empty())
         return Failure("no drive of this machine holds " + windowsPath);
+    std::error_code error;
+    if (!std::filesystem::exists(host, error))
+        return Failure("no such file or folder: " + windowsPath + " (it would be " +
+                       host.string() + ")");
     std::printf("%s\n", host.string().c_str());
     return kExitDone;
 }

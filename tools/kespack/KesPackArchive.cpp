@@ -1,18 +1,24 @@
 #include "KesPackArchive.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
+#include "KesAnsiText.h"
 #include "KesMachine.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
+#include "KesToolProgress.h"
 #include "KesZipEntryPath.h"
-#include "KesZipMemoryStream.h"
+#include "KesZipListing.h"
 
 namespace {
+
+constexpr size_t kBlock = 1 << 20;
 
 // Where a file of the manifest is read from: its name below the folder, by the
 // rules the setup writes it by, so that no name reaches outside the folder.
@@ -26,8 +32,27 @@ std::filesystem::path SourcePath(const std::filesystem::path& folder, const KesP
     return source / kes::machine::Utf8FromAnsi(path.file);
 }
 
-void AddEntry(zipFile zip, const KesPackFile& file, const std::string& content,
-              const KesPackManifest& manifest) {
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The distinct files, in manifest order, as the setup would find them.
+std::vector<const KesPackFile*> DistinctFiles(const KesPackManifest& manifest) {
+    std::vector<const KesPackFile*> files;
+    std::set<std::string> seen;
+    for (const KesPackFile& file : manifest.files)
+        if (seen.insert(KesPackLower(file.name)).second)
+            files.push_back(&file);
+    return files;
+}
+
+void AddEntry(zipFile zip, const KesPackFile& file, const std::filesystem::path& source,
+              const KesPackManifest& manifest, std::vector<char>& block, uint64_t& done,
+              uint64_t total, KesToolProgress& progress) {
+    const File in(std::fopen(source.c_str(), "rb"));
+    if (!in)
+        throw std::runtime_error("cannot read " + source.string() + ": " + KesPackReason());
     zip_fileinfo info{};
     info.tmz_date.tm_year = manifest.date.year;
     info.tmz_date.tm_mon = manifest.date.month - 1;
@@ -38,54 +63,101 @@ void AddEntry(zipFile zip, const KesPackFile& file, const std::string& content,
     info.external_fa = 0x20;  // the archive attribute, as Windows sets it
     const int method = manifest.storeOnly ? 0 : Z_DEFLATED;
     const int level = manifest.storeOnly ? 0 : Z_BEST_COMPRESSION;
-    if (zipOpenNewFileInZip(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                            level) != ZIP_OK)
+    // Large files get zip64 fields; small ones stay as every reader knows them.
+    std::error_code error;
+    const int zip64 = std::filesystem::file_size(source, error) >= 0xFFFFFFFFull ? 1 : 0;
+    if (zipOpenNewFileInZip64(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              method, level, zip64) != ZIP_OK)
         throw std::runtime_error("cannot add " + file.sourceName + " to the archive");
-    const size_t step = 1 << 20;
-    for (size_t done = 0; done < content.size(); done += step) {
-        const auto count = static_cast<unsigned>(std::min(step, content.size() - done));
-        if (zipWriteInFileInZip(zip, content.data() + done, count) != ZIP_OK)
-            throw std::runtime_error("cannot compress " + file.sourceName);
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), in.get())) > 0) {
+        if (zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(got)) != ZIP_OK)
+            throw std::runtime_error("cannot write the archive: " + KesPackReason());
+        done += got;
+        progress.Show("compressing " + file.sourceName, done, total);
     }
+    if (std::ferror(in.get()))
+        throw std::runtime_error("cannot read " + source.string() + ": " + KesPackReason());
     if (zipCloseFileInZip(zip) != ZIP_OK)
-        throw std::runtime_error("cannot finish " + file.sourceName);
+        throw std::runtime_error("cannot write the archive: " + KesPackReason());
+}
+
+// A stored name as a person reads it: UTF-8 as it is, else Windows-1252.
+std::string Shown(const char* stored) {
+    return kes::kernel32::IsValidUtf8(stored) ? std::string(stored)
+                                              : kes::machine::Utf8FromAnsi(stored);
 }
 
 }  // namespace
 
-KesBytes KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder) {
-    KesBytes bytes;
-    zlib_filefunc_def io = KesZipMemoryIo(bytes);
-    const zipFile zip = zipOpen2("archive", APPEND_STATUS_CREATE, nullptr, &io);
+void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder,
+                         const std::filesystem::path& archive, KesToolProgress& progress) {
+    const std::vector<const KesPackFile*> files = DistinctFiles(manifest);
+    uint64_t total = 0;
+    for (const KesPackFile* file : files) {
+        std::error_code error;
+        const std::filesystem::path source = SourcePath(folder, *file);
+        const uint64_t size = std::filesystem::file_size(source, error);
+        if (error)
+            throw std::runtime_error("cannot read " + source.string() + ": " + error.message());
+        total += size;
+    }
+    const zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
-        throw std::runtime_error("cannot start the archive");
-    std::set<std::string> added;
+        throw std::runtime_error("cannot write " + archive.string() + ": " + KesPackReason());
+    std::vector<char> block(kBlock);
+    uint64_t done = 0;
     try {
-        for (const KesPackFile& file : manifest.files) {
-            if (!added.insert(KesPackLower(file.name)).second)
-                continue;
-            AddEntry(zip, file, KesPackReadFile(SourcePath(folder, file)), manifest);
-        }
+        for (const KesPackFile* file : files)
+            AddEntry(zip, *file, SourcePath(folder, *file), manifest, block, done, total, progress);
     } catch (...) {
         zipClose(zip, nullptr);
+        progress.Clear();
         throw;
     }
+    progress.Clear();
     if (zipClose(zip, nullptr) != ZIP_OK)
-        throw std::runtime_error("cannot finish the archive");
-    return bytes;
+        throw std::runtime_error("cannot write the archive: " + KesPackReason());
 }
 
-void KesPackCheckArchive(const KesBytes& bytes, const KesPackManifest& manifest) {
-    KesBytes copy = bytes;
-    zlib_filefunc_def io = KesZipMemoryIo(copy);
-    const unzFile zip = unzOpen2("archive", &io);
-    if (!zip)
-        throw std::runtime_error("the archive is not a readable ZIP archive");
-    std::string missing;
-    for (const KesPackFile& file : manifest.files)
-        if (unzLocateFile(zip, file.name.c_str(), 2) != UNZ_OK)
-            missing += " " + file.sourceName;
-    unzClose(zip);
-    if (!missing.empty())
-        throw std::runtime_error("the archive lacks:" + missing);
+void KesPackCheckArchive(const std::filesystem::path& path, const KesPackManifest& manifest,
+                         bool readData, KesToolProgress& progress) {
+    // The archive reader the setup installs with, on the very file.
+    const std::string readerPath =
+        kes::machine::AnsiFromUtf8(std::filesystem::absolute(path).lexically_normal().string());
+    KesZipListing* listing = ListArchive(readerPath.c_str(), nullptr, nullptr);
+    if (!listing)
+        throw std::runtime_error(path.filename().string() +
+                                 " is not an archive the setup can read (no intact central "
+                                 "directory, or entries that share their bytes)");
+    std::string faults;
+    const auto fault = [&faults](const std::string& text) {
+        faults += "\n  " + text;
+    };
+    // The entries the setup takes out: the first of each name, as it finds it.
+    std::set<int32_t> named;
+    for (const KesPackFile& file : manifest.files) {
+        const int32_t index = KesZipFindEntry(listing, file.name.c_str());
+        if (index < 0)
+            fault(file.sourceName + ": not in the archive");
+        else
+            named.insert(index);
+    }
+    uint64_t total = 0;
+    for (const int32_t i : named)
+        total += static_cast<uint64_t>(listing->entries[i].compressedSize);
+    uint64_t done = 0;
+    for (const int32_t i : readData ? named : std::set<int32_t>{}) {
+        const KesZipEntry& entry = listing->entries[i];
+        if (entry.encrypted)
+            fault(Shown(entry.name) + ": it is encrypted, and the setup passes it over");
+        else if (const int32_t status = KesZipVerifyEntry(listing, i); status != KesZipOk)
+            fault(Shown(entry.name) + ": " + KesZipStatusText(status));
+        done += static_cast<uint64_t>(entry.compressedSize);
+        progress.Show("checking the archive", done, total);
+    }
+    progress.Clear();
+    FreeListing(listing);
+    if (!faults.empty())
+        throw std::runtime_error("the archive cannot be installed:" + faults);
 }

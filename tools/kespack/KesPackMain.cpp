@@ -1,11 +1,13 @@
 // kespack: builds a product's install package from a manifest and its files,
 // or a raw container from a container description.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "KesContainerImage.h"
@@ -14,19 +16,30 @@
 #include "KesPackManifest.h"
 #include "KesPackOutput.h"
 #include "KesPackRaw.h"
+#include "KesPackText.h"
+#include "KesPackageFormat.h"
+#include "KesToolProgress.h"
+#include "KesStubLocation.h"
+#include "KesToolVersion.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: kespack MANIFEST (--files DIR | --zip ARCHIVE) -o OUTDIR\n"
-    "               [--exe PROGRAM | --package-only] [--name NAME]\n"
-    "       kespack --raw DESCRIPTION -o FILE [--exe PROGRAM | --trailer]\n"
+    "usage: kespack [OPTIONS] MANIFEST (--files DIR | --zip ARCHIVE) -o OUTDIR\n"
+    "       kespack --raw DESCRIPTION -o FILE [--stub PROGRAM | --trailer]\n"
+    "       kespack --help | --version\n"
     "\n"
     "Package mode writes OUTDIR/NAME (default setup.exe): the setup program with\n"
     "the first disk's package appended behind its trailer, and OUTDIR/disk2.dat,\n"
-    "disk3.dat... for further disks. --package-only writes the package with its\n"
-    "trailer and nothing before it (default name package.dat). The setup program\n"
-    "defaults to the kessetup built beside this kespack.\n"
+    "disk3.dat... for further disks.\n"
+    "  --stub PROGRAM  the setup program to append to (also --exe); by default the\n"
+    "                  kessetup beside kespack, in its build tree or in the install\n"
+    "                  prefix's libexec/kessetup/\n"
+    "  --package-only  the package with its trailer and nothing before it\n"
+    "                  (default name package.dat)\n"
+    "  --name NAME     the first disk's file name\n"
+    "  --force         remove diskN.dat files of an earlier build above the new count\n"
+    "  --              ends the options\n"
     "\n"
     "Manifest: one 'key = value' a line; '#' starts a comment line.\n"
     "  product = NAME                  (required)\n"
@@ -41,31 +54,48 @@ const char kUsage[] =
     "     DESTINATION: chosen | windows | system | 0-255\n"
     "     ROLE: plain | main | main-alt | uninstaller | 0-255\n"
     "\n"
-    "Raw mode: see tools/kespack/README.md.\n";
+    "Raw mode: see kespack(1).\n"
+    "Exit status: 0 written, 1 refused or failed (nothing left behind), 2 bad usage.\n";
 
-struct Options {
-    std::string manifest, files, zip, output, exe, name, raw;
-    bool packageOnly = false, trailer = false;
+// A fault in the command line, as opposed to one in the input.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
-bool ParseArguments(int argc, char** argv, Options& options) {
+enum class Parsed { Run, Help, Version };
+
+struct Options {
+    std::string manifest, files, zip, output, stub, name, raw;
+    bool packageOnly = false, trailer = false, force = false;
+};
+
+Parsed ParseArguments(int argc, char** argv, Options& options) {
+    bool operandsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&](std::string& into) {
             if (i + 1 >= argc)
-                throw std::runtime_error(argument + " needs a value");
+                throw UsageError(argument + " needs a value");
             into = argv[++i];
         };
-        if (argument == "--help" || argument == "-h")
-            return false;
-        if (argument == "--files")
+        if (operandsOnly || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (!options.manifest.empty())
+                throw UsageError("unexpected argument: " + argument);
+            options.manifest = argument;
+        } else if (argument == "--") {
+            operandsOnly = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return Parsed::Help;
+        } else if (argument == "--version") {
+            return Parsed::Version;
+        } else if (argument == "--files")
             value(options.files);
         else if (argument == "--zip")
             value(options.zip);
         else if (argument == "-o" || argument == "--output")
             value(options.output);
-        else if (argument == "--exe")
-            value(options.exe);
+        else if (argument == "--stub" || argument == "--exe")
+            value(options.stub);
         else if (argument == "--name")
             value(options.name);
         else if (argument == "--raw")
@@ -74,79 +104,188 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.packageOnly = true;
         else if (argument == "--trailer")
             options.trailer = true;
-        else if (!argument.empty() && argument[0] != '-' && options.manifest.empty())
-            options.manifest = argument;
+        else if (argument == "--force")
+            options.force = true;
         else
-            throw std::runtime_error("unexpected argument: " + argument);
+            throw UsageError("unknown option: " + argument);
     }
     if (options.output.empty())
-        throw std::runtime_error("-o is required");
-    if (!options.exe.empty() && (options.packageOnly || options.trailer))
-        throw std::runtime_error("--exe excludes --package-only and --trailer");
+        throw UsageError("-o is required");
+    if (!options.stub.empty() && (options.packageOnly || options.trailer))
+        throw UsageError("--stub excludes --package-only and --trailer");
     if (options.raw.empty() == options.manifest.empty())
-        throw std::runtime_error("give a manifest or --raw DESCRIPTION");
+        throw UsageError("give a manifest or --raw DESCRIPTION");
     if (!options.manifest.empty() && options.files.empty() == options.zip.empty())
-        throw std::runtime_error("give --files DIR or --zip ARCHIVE");
-    return true;
+        throw UsageError("give --files DIR or --zip ARCHIVE");
+    return Parsed::Run;
 }
 
 std::filesystem::path DefaultSetupProgram() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const auto program = self.parent_path() / "../../WinApps/KesSetup/kessetup";
-    if (error || !std::filesystem::is_regular_file(program))
-        throw std::runtime_error("no built kessetup beside kespack: give --exe or --package-only");
-    return program.lexically_normal();
+    const KesStubSearch search = KesFindSetupStub(KesOwnProgram());
+    if (search.found.empty())
+        throw std::runtime_error(KesDescribeFailedStubSearch(search) +
+                                 " (give --stub PROGRAM or --package-only)");
+    return search.found;
 }
 
-std::string Executable(const Options& options, bool wanted) {
-    if (!options.exe.empty())
-        return KesPackReadFile(options.exe);
+std::string SetupProgram(const Options& options, bool wanted) {
+    if (!options.stub.empty())
+        return KesPackReadFile(options.stub);
     return wanted ? KesPackReadFile(DefaultSetupProgram()) : std::string();
 }
 
-KesBytes WithTrailer(KesBytes package) {
-    KesAppendTrailer(package, static_cast<uint32_t>(package.size()));
-    return package;
+void Trailer(KesPackTemporary& out, uint64_t length) {
+    KesBytes trailer;
+    KesAppendTrailer(trailer, static_cast<uint32_t>(length));
+    out.Write(trailer.data(), trailer.size());
+}
+
+void MakeExecutable(const std::filesystem::path& path) {
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
 }
 
 void BuildRaw(const Options& options) {
     const std::filesystem::path description(options.raw);
-    KesBytes container = KesPackBuildRaw(KesPackReadFile(description), description.parent_path());
-    const std::string executable = Executable(options, false);
-    if (!executable.empty() || options.trailer)
-        container = WithTrailer(std::move(container));
-    KesPackWriteFile(options.output, executable, container);
+    const KesBytes container =
+        KesPackBuildRaw(KesPackReadFile(description), description.parent_path());
+    const std::string program = SetupProgram(options, false);
+    const std::filesystem::path output = std::filesystem::absolute(options.output);
+    std::error_code error;
+    std::filesystem::create_directories(output.parent_path(), error);
+    KesPackTemporary out(output.parent_path());
+    out.Write(program.data(), program.size());
+    out.Write(container.data(), container.size());
+    if (!program.empty() || options.trailer)
+        Trailer(out, container.size());
+    out.Commit(output);
+}
+
+// diskN.dat files in folder above the new count, letter case aside (the
+// setup's disk search does not heed it either).
+std::vector<std::filesystem::path> StaleDisks(const std::filesystem::path& folder, size_t count) {
+    std::vector<std::filesystem::path> stale;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = KesPackLower(item.path().filename().string());
+        unsigned number = 0;
+        char tail = 0;
+        if (name.size() > 8 && std::sscanf(name.c_str(), "disk%u.da%c", &number, &tail) == 2 &&
+            tail == 't' && name == "disk" + std::to_string(number) + ".dat" && number > count &&
+            number >= 2)
+            stale.push_back(item.path());
+    }
+    std::sort(stale.begin(), stale.end());
+    return stale;
+}
+
+// Puts every disk in place, the first disk last; when one cannot be put in
+// place, the new ones already there go again: half a new set beside half an
+// old one would install neither.
+void CommitDisks(std::vector<std::unique_ptr<KesPackTemporary>>& disks,
+                 const std::vector<std::filesystem::path>& targets) {
+    std::vector<std::filesystem::path> placed;
+    try {
+        for (size_t i = disks.size(); i-- > 0;) {
+            disks[i]->Commit(targets[i]);
+            placed.push_back(targets[i]);
+        }
+    } catch (...) {
+        for (const std::filesystem::path& target : placed)
+            std::remove(target.c_str());
+        throw;
+    }
+}
+
+void WritePackage(const Options& options, const KesPackManifest& manifest,
+                  const std::filesystem::path& folder) {
+    std::error_code error;
+    KesToolProgress progress;
+
+    std::optional<KesPackTemporary> built;
+    std::filesystem::path archivePath = options.zip;
+    if (options.zip.empty()) {
+        built.emplace(folder);
+        built->Close();
+        archivePath = built->Path();
+        KesPackBuildArchive(manifest, options.files, archivePath, progress);
+    }
+    KesPackCheckArchive(archivePath, manifest, !options.zip.empty(), progress);
+
+    const std::string program = SetupProgram(options, !options.packageOnly);
+    const uint64_t archiveSize = std::filesystem::file_size(archivePath, error);
+    if (error)
+        throw std::runtime_error("cannot read " + archivePath.string() + ": " + error.message());
+    const std::vector<uint64_t> sizes =
+        KesPackPlanDisks(manifest, archiveSize, program.size() + KesTrailerSize);
+    const std::vector<std::filesystem::path> stale = StaleDisks(folder, sizes.size());
+    if (!stale.empty() && !options.force)
+        throw std::runtime_error(folder.string() + " holds " + stale.front().filename().string() +
+                                 (stale.size() > 1 ? " and more disks" : "") +
+                                 " from an earlier build with more disks; the setup would take "
+                                 "them for this one's (give --force to remove them)");
+
+    const std::string name = !options.name.empty() ? options.name
+                             : options.packageOnly ? "package.dat"
+                                                   : "setup.exe";
+    std::vector<std::filesystem::path> targets;
+    for (uint32_t number = 1; number <= sizes.size(); ++number) {
+        targets.push_back(folder /
+                          (number == 1 ? name : "disk" + std::to_string(number) + ".dat"));
+        if (std::filesystem::is_directory(targets.back(), error))
+            throw std::runtime_error("cannot write " + targets.back().string() +
+                                     ": a folder is in the way");
+    }
+
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> archive(
+        std::fopen(archivePath.c_str(), "rb"), std::fclose);
+    if (!archive)
+        throw std::runtime_error("cannot read " + archivePath.string() + ": " + KesPackReason());
+    // Every disk is written in full before any takes its place.
+    const auto count = static_cast<uint32_t>(sizes.size());
+    std::vector<std::unique_ptr<KesPackTemporary>> disks;
+    uint64_t offset = 0;
+    for (uint32_t number = 1; number <= count; ++number) {
+        disks.push_back(std::make_unique<KesPackTemporary>(folder));
+        KesPackTemporary& out = *disks.back();
+        if (number == 1)
+            out.Write(program.data(), program.size());
+        const uint64_t length = KesPackWriteDisk(out, manifest, number, count, archive.get(),
+                                                 offset, sizes[number - 1], progress);
+        if (number == 1)
+            Trailer(out, length);
+        offset += sizes[number - 1];
+    }
+    progress.Clear();
+    CommitDisks(disks, targets);
+    if (!options.packageOnly)
+        MakeExecutable(folder / name);
+    for (const std::filesystem::path& old : stale)
+        if (!std::filesystem::remove(old, error) && error)
+            throw std::runtime_error("cannot remove " + old.string() + ": " + error.message());
+    std::printf("%s: %u disk%s, archive %llu bytes\n", (folder / name).string().c_str(), count,
+                count == 1 ? "" : "s", static_cast<unsigned long long>(archiveSize));
 }
 
 void BuildPackage(const Options& options) {
     const KesPackManifest manifest = KesParseManifest(KesPackReadFile(options.manifest));
-    KesBytes archive;
-    if (!options.zip.empty()) {
-        const std::string bytes = KesPackReadFile(options.zip);
-        archive.assign(bytes.begin(), bytes.end());
-    } else {
-        archive = KesPackBuildArchive(manifest, options.files);
-    }
-    KesPackCheckArchive(archive, manifest);
-    const std::string executable = Executable(options, !options.packageOnly);
-    std::vector<KesBytes> disks = KesPackLayDisks(manifest, archive, executable.size() + 20);
     const std::filesystem::path folder(options.output);
-    std::filesystem::create_directories(folder);
-    const std::string name = !options.name.empty() ? options.name
-                             : options.packageOnly ? "package.dat"
-                                                   : "setup.exe";
-    KesPackWriteFile(folder / name, executable, WithTrailer(std::move(disks[0])));
-    for (size_t i = 1; i < disks.size(); ++i)
-        KesPackWriteFile(folder / ("disk" + std::to_string(i + 1) + ".dat"), "", disks[i]);
-    if (!options.packageOnly)
-        std::filesystem::permissions(folder / name,
-                                     std::filesystem::perms::owner_exec |
-                                         std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add);
-    std::printf("%s: %zu disk%s, archive %zu bytes\n", (folder / name).string().c_str(),
-                disks.size(), disks.size() == 1 ? "" : "s", archive.size());
+    std::error_code error;
+    const bool existed = std::filesystem::exists(folder, error);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("cannot make " + folder.string() + ": " + error.message());
+    try {
+        WritePackage(options, manifest, folder);
+    } catch (...) {
+        // A folder made for this build goes again when it stayed empty.
+        if (!existed)
+            std::filesystem::remove(folder, error);
+        throw;
+    }
 }
 
 }  // namespace
@@ -154,18 +293,28 @@ void BuildPackage(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     try {
-        if (!ParseArguments(argc, argv, options)) {
+        switch (ParseArguments(argc, argv, options)) {
+        case Parsed::Help:
             std::fputs(kUsage, stdout);
             return 0;
+        case Parsed::Version:
+            KesPrintVersion("kespack");
+            return 0;
+        case Parsed::Run:
+            break;
         }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kespack: %s\nTry 'kespack --help'.\n", error.what());
+        return 2;
+    }
+    try {
+        KesPackRemoveTemporariesOnSignals();
         if (!options.raw.empty())
             BuildRaw(options);
         else
             BuildPackage(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kespack: %s\n", error.what());
-        if (argc < 2)
-            std::fputs(kUsage, stderr);
         return 1;
     }
     return 0;

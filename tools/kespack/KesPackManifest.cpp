@@ -1,12 +1,14 @@
 #include "KesPackManifest.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "KesMachine.h"
+#include "KesPackNames.h"
 #include "KesPackText.h"
 #include "KesSetupFile.h"
 
@@ -23,7 +25,13 @@ uint32_t ParseByteWord(const std::string& word, std::optional<uint32_t> (*byName
     return static_cast<uint32_t>(value);
 }
 
-KesPackFile ParseFile(const std::string& value) {
+// Text as the description stores it: held to what the setup can use, or, for
+// packages made wrong on purpose, as near as Windows-1252 comes.
+std::string Ansi(const std::string& utf8, const char* what, bool checked) {
+    return checked ? KesPackAnsi(utf8, what) : kes::machine::AnsiFromUtf8(utf8);
+}
+
+KesPackFile ParseFile(const std::string& value, bool checked) {
     std::istringstream words(value);
     std::string destination, role;
     words >> destination >> role;
@@ -35,7 +43,9 @@ KesPackFile ParseFile(const std::string& value) {
     file.destination = ParseByteWord(destination, KesDestinationByName, "destination");
     file.role = ParseByteWord(role, KesRoleByName, "role");
     file.sourceName = name;
-    file.name = kes::machine::AnsiFromUtf8(name);
+    file.name = Ansi(name, "file name", checked);
+    if (checked)
+        KesPackCheckFileName(file.name, name);
     return file;
 }
 
@@ -52,13 +62,18 @@ KesPackDate ParseDate(const std::string& value) {
     return date;
 }
 
-void Apply(KesPackManifest& manifest, const std::string& key, const std::string& value) {
+void Apply(KesPackManifest& manifest, const std::string& key, const std::string& value,
+           bool checked) {
     if (key == "product") {
-        manifest.productName = kes::machine::AnsiFromUtf8(value);
+        manifest.productName = Ansi(value, "product name", checked);
+        if (checked)
+            KesPackCheckProductName(manifest.productName, value);
     } else if (key == "destination") {
-        manifest.destination = kes::machine::AnsiFromUtf8(value);
+        manifest.destination = Ansi(value, "destination", checked);
+        if (checked)
+            KesPackCheckDestination(manifest.destination, value);
     } else if (key == "reserved") {
-        manifest.reserved = kes::machine::AnsiFromUtf8(value);
+        manifest.reserved = Ansi(value, "reserved", checked);
     } else if (key == "reserved1") {
         manifest.reserved1 = static_cast<int32_t>(KesPackNumber(value, key.c_str()));
     } else if (key == "reserved2") {
@@ -81,7 +96,7 @@ void Apply(KesPackManifest& manifest, const std::string& key, const std::string&
     } else if (key == "date") {
         manifest.date = ParseDate(value);
     } else if (key == "file") {
-        manifest.files.push_back(ParseFile(value));
+        manifest.files.push_back(ParseFile(value, checked));
     } else {
         throw std::runtime_error("unknown key: " + key);
     }
@@ -89,11 +104,12 @@ void Apply(KesPackManifest& manifest, const std::string& key, const std::string&
 
 }  // namespace
 
-KesPackManifest KesParseManifest(const std::string& text) {
+KesPackManifest KesParseManifest(const std::string& text, bool checked) {
     KesPackManifest manifest;
     std::istringstream lines(text);
     std::string line;
-    bool sawProduct = false;
+    // Where each key was given: a second value would silently win otherwise.
+    std::map<std::string, int> given;
     for (int number = 1; std::getline(lines, line); ++number) {
         const std::string content = KesPackTrim(line);
         if (content.empty() || content[0] == '#')
@@ -103,14 +119,22 @@ KesPackManifest KesParseManifest(const std::string& text) {
             if (equals == std::string::npos)
                 throw std::runtime_error("expected key = value");
             const std::string key = KesPackLower(KesPackTrim(content.substr(0, equals)));
-            Apply(manifest, key, KesPackTrim(content.substr(equals + 1)));
-            sawProduct = sawProduct || key == "product";
+            if (key != "file") {
+                const auto [earlier, first] = given.emplace(key, number);
+                if (!first)
+                    throw std::runtime_error(key + " is given again (first on line " +
+                                             std::to_string(earlier->second) + ")");
+            }
+            Apply(manifest, key, KesPackTrim(content.substr(equals + 1)), checked);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error("line " + std::to_string(number) + ": " + error.what());
         }
     }
-    if (!sawProduct)
+    if (!given.count("product"))
         throw std::runtime_error("the manifest names no product");
+    if (checked && manifest.files.empty())
+        throw std::runtime_error("the manifest names no files: give one 'file = DESTINATION "
+                                 "ROLE NAME' line for each file of the product");
     if (manifest.diskCount && manifest.diskSize)
         throw std::runtime_error("give disks or disk-size, not both");
     if (!manifest.diskCount && !manifest.diskSize)

@@ -31,4 +31,6 @@ struct KesPackManifest {
 };
 
 // Parses a manifest; std::runtime_error names the line of the first fault.
-KesPackManifest KesParseManifest(const std::string& text);
+// Unchecked, texts and names are taken whatever the setup would make of them,
+// for packages made wrong on purpose (raw containers).
+KesPackManifest KesParseManifest(const std::string& text, bool checked = true);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "KesContainerImage.h"
+#include "KesPackDescription.h"
+#include "KesPackManifest.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
 #include "KesPackageFormat.h"
@@ -56,11 +58,18 @@ KesBytes ParseValue(const std::string& value, const std::filesystem::path& baseF
             throw std::runtime_error("hex: odd number of digits");
         return bytes;
     }
+    if (kind == "description") {
+        // The setup description of a manifest, its texts and names unchecked.
+        const KesPackManifest manifest =
+            KesParseManifest(KesPackReadFile(baseFolder / rest), false);
+        return KesPackDescribe(manifest, manifest.diskCount ? manifest.diskCount : 1);
+    }
     if (kind == "file") {
         const std::string bytes = KesPackReadFile(baseFolder / rest);
         return KesBytes(bytes.begin(), bytes.end());
     }
-    throw std::runtime_error("a value is text:, hex:, u32:, zeros: or file: (" + value + ")");
+    throw std::runtime_error("a value is text:, hex:, u32:, zeros:, file: or description: (" +
+                             value + ")");
 }
 
 uint32_t ParseType(const std::string& value) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-class KesInfoProgress {
+class KesToolProgress {
 public:
-    KesInfoProgress();
-    ~KesInfoProgress();
-    KesInfoProgress(const KesInfoProgress&) = delete;
-    KesInfoProgress& operator=(const KesInfoProgress&) = delete;
+    KesToolProgress();
+    ~KesToolProgress();
+    KesToolProgress(const KesToolProgress&) = delete;
+    KesToolProgress& operator=(const KesToolProgress&) = delete;
 
     void Show(const std::string& what, uint64_t done, uint64_t total);
     // Clears the line before other output.

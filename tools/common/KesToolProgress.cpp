@@ -1,4 +1,4 @@
-#include "KesInfoProgress.h"
+#include "KesToolProgress.h"
 
 #include <unistd.h>
 
@@ -10,13 +10,13 @@ constexpr uint64_t kLongWork = 8u << 20;
 
 }  // namespace
 
-KesInfoProgress::KesInfoProgress() : bTerminal(isatty(STDERR_FILENO) != 0) {}
+KesToolProgress::KesToolProgress() : bTerminal(isatty(STDERR_FILENO) != 0) {}
 
-KesInfoProgress::~KesInfoProgress() {
+KesToolProgress::~KesToolProgress() {
     Clear();
 }
 
-void KesInfoProgress::Show(const std::string& what, uint64_t done, uint64_t total) {
+void KesToolProgress::Show(const std::string& what, uint64_t done, uint64_t total) {
     if (!bTerminal || total < kLongWork)
         return;
     const int percent = static_cast<int>(done * 100 / total);
@@ -28,7 +28,7 @@ void KesInfoProgress::Show(const std::string& what, uint64_t done, uint64_t tota
     bShown = true;
 }
 
-void KesInfoProgress::Clear() {
+void KesToolProgress::Clear() {
     if (!bShown)
         return;
     std::fputs("\r\033[K", stderr);
