@@ -5,10 +5,10 @@
 // half of them were taken, not once per entry. What the caller gets has passed
 // every check a direct read makes (method, size, CRC-32, the directory record
 // still the one listed); anything else is left to the caller to read itself,
-// so that failures are found and reported exactly as without this.
+// so that failures are found and reported exactly as without this. Entries
+// are read straight from the archive (a window around the one wanted, on the
+// side the next ones lie) and inflated and checked whole by libdeflate.
 #pragma once
-
-#include <minizip/unzip.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +21,10 @@
 #include <vector>
 
 class KesZipCatalog;
+class KesZipFileStream;
+struct KesZipEntry;
+struct KesZipEntryPlace;
+struct libdeflate_decompressor;
 
 class KesZipDecodeAhead {
 public:
@@ -56,13 +60,27 @@ private:
     bool Suits(int32_t index) const;
     void Run();
     bool Decode(int32_t index, Slot& slot);
+    // The directory record at place is still the one listed for entry.
+    bool StillListed(const KesZipEntry& entry, const KesZipEntryPlace& place);
+    // length bytes of the archive at offset, valid until the next call; null
+    // when they cannot be read.
+    const uint8_t* Bytes(uint64_t offset, uint64_t length);
     // Whether the thread may begin the next planned entry; under the lock.
     bool MayBegin() const;
     void DropPlan();  // under the lock
 
     const std::shared_ptr<const KesZipCatalog> catalog;
-    unzFile zip = nullptr;  // the decoding thread's own, opened on its first entry
+    // The decoding thread's own, made on its first entry.
+    std::unique_ptr<KesZipFileStream> stream;
     bool openFailed = false;
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater;
+    std::unique_ptr<uint8_t[]> window;
+    uint64_t windowStart = 0;
+    uint64_t windowLength = 0;
+    uint64_t lastOffset = 0;
+    uint64_t reach = 16 * 1024;        // of the next read of the window
+    uint32_t windowUses = 0;           // entries the window served
+    std::unique_ptr<uint8_t[]> large;  // an entry larger than the window
 
     std::mutex mutex;
     std::condition_variable requested;  // to the decoding thread

@@ -1,12 +1,19 @@
 #include "KesZipEntryData.h"
 
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include <algorithm>
 
+#include "KesZipFileStream.h"
 #include "KesZipListing.h"
 
 namespace {
 
-constexpr uInt kInputSize = 64 * 1024;
+constexpr uInt kInputSize = 256 * 1024;
+
+// The inflater's input, kept for the thread's next entry.
+thread_local std::unique_ptr<uint8_t[]> input;
 
 int32_t StatusOfRead(int result) {
     return result == UNZ_ERRNO ? KesZipErrorArchive : KesZipErrorData;
@@ -37,12 +44,16 @@ int32_t KesZipEntryData::Open(const KesZipEntry& entry, const KesZipEntryPlace& 
     if (opened != UNZ_OK)
         return StatusOfRead(opened);
     open = true;
+    storedAt = static_cast<uint64_t>(unzGetCurrentFileZStreamPos64(zip));
+    storedLeft = static_cast<uint64_t>(entry.compressedSize);
     expected = static_cast<uint64_t>(entry.size);
     expectedCrc = place.crc;
-    crc = crc32(0, nullptr, 0);
+    crc = 0;
     if (deflated && entry.compressedSize > 0) {
-        input = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        if (!input)
+            input = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);
+        inflater = std::make_unique<KesZipInflater>();
+        if (!inflater->Ready())
             return static_cast<int32_t>(Fail(KesZipErrorData));
         inflating = true;
     }
@@ -56,7 +67,7 @@ int64_t KesZipEntryData::Read(uint8_t* buffer, size_t capacity) {
         return 0;
     const int64_t got = inflating ? ReadDeflated(buffer, capacity) : ReadStored(buffer, capacity);
     if (got > 0)
-        crc = crc32(crc, buffer, static_cast<uInt>(got));
+        crc = libdeflate_crc32(crc, buffer, static_cast<size_t>(got));
     if (got < 0)
         return Fail(static_cast<int32_t>(got));
     if (got == 0 && !done)
@@ -64,30 +75,42 @@ int64_t KesZipEntryData::Read(uint8_t* buffer, size_t capacity) {
     return got;
 }
 
+int32_t KesZipEntryData::TakeStored(uint8_t* buffer, size_t capacity, size_t& got) {
+    got = static_cast<size_t>(std::min<uint64_t>({capacity, storedLeft, kInputSize}));
+    if (got == 0)
+        return KesZipOk;
+    if (!source.ReadDirect(storedAt, buffer, static_cast<uint32_t>(got))) {
+        got = 0;
+        return KesZipErrorArchive;
+    }
+    storedAt += got;
+    storedLeft -= got;
+    return KesZipOk;
+}
+
 int64_t KesZipEntryData::ReadStored(uint8_t* buffer, size_t capacity) {
     size_t filled = 0;
     while (filled < capacity) {
-        const auto ask = static_cast<unsigned>(std::min<size_t>(capacity - filled, 1u << 30));
-        const int got = unzReadCurrentFile(zip, buffer + filled, ask);
-        if (got < 0)
-            return StatusOfRead(got);
+        size_t got = 0;
+        if (const int32_t taken = TakeStored(buffer + filled, capacity - filled, got);
+            taken != KesZipOk)
+            return taken;
         if (got == 0)
             break;
-        filled += static_cast<size_t>(got);
-        produced += static_cast<uint64_t>(got);
+        filled += got;
+        produced += got;
     }
     return static_cast<int64_t>(filled);
 }
 
 int32_t KesZipEntryData::Refill() {
-    if (stream.avail_in > 0 || inputEnded)
+    if (inflater->Pending() > 0 || inputEnded)
         return KesZipOk;
-    const int got = unzReadCurrentFile(zip, input.get(), kInputSize);
-    if (got < 0)
-        return StatusOfRead(got);
+    size_t got = 0;
+    if (const int32_t taken = TakeStored(input.get(), kInputSize, got); taken != KesZipOk)
+        return taken;
     inputEnded = got == 0;
-    stream.next_in = input.get();
-    stream.avail_in = static_cast<uInt>(got);
+    inflater->SetInput(input.get(), got);
     return KesZipOk;
 }
 
@@ -102,25 +125,26 @@ int64_t KesZipEntryData::ReadDeflated(uint8_t* buffer, size_t capacity) {
         // would go on.
         uint8_t beyond = 0;
         const bool within = produced < expected;
-        stream.next_out = within ? buffer + filled : &beyond;
-        stream.avail_out = within ? static_cast<uInt>(std::min<uint64_t>(
-                                        {capacity - filled, expected - produced, 1u << 30}))
-                                  : 1;
-        const uInt room = stream.avail_out;
-        const int inflated = inflate(&stream, Z_NO_FLUSH);
-        const uInt made = room - stream.avail_out;
-        if (!within && made > 0)
+        uint8_t* const out = within ? buffer + filled : &beyond;
+        const size_t room = within
+                                ? static_cast<size_t>(std::min<uint64_t>(
+                                      {capacity - filled, expected - produced, uint64_t{1} << 30}))
+                                : 1;
+        const size_t pending = inflater->Pending();
+        const KesZipInflater::Step step = inflater->Inflate(out, room);
+        if (!within && step.made > 0)
             return KesZipErrorData;  // more data than declared
-        filled += made;
-        produced += made;
-        if (inflated == Z_STREAM_END) {
-            streamEnded = true;
-        } else if (inflated == Z_BUF_ERROR) {
-            // No progress: with the stored bytes all used, the stream is cut short.
-            if (stream.avail_in == 0 && inputEnded)
-                return produced < expected ? KesZipErrorSize : KesZipErrorData;
-        } else if (inflated != Z_OK) {
+        filled += step.made;
+        produced += step.made;
+        if (step.damaged)
             return KesZipErrorData;
+        if (step.ended) {
+            streamEnded = true;
+        } else if (step.made == 0 && inflater->Pending() == pending) {
+            // No progress: with the stored bytes all used, the stream is cut
+            // short; with bytes left, they cannot go on.
+            if (pending > 0 || inputEnded)
+                return pending == 0 && produced < expected ? KesZipErrorSize : KesZipErrorData;
         }
     }
     return static_cast<int64_t>(filled);
@@ -133,12 +157,8 @@ int32_t KesZipEntryData::Finish() {
         if (!streamEnded)
             return KesZipErrorData;
         // The stream's end must also be the end of the stored bytes.
-        if (stream.avail_in > 0)
+        if (inflater->Unused() > 0 || storedLeft > 0)
             return KesZipErrorData;
-        uint8_t more = 0;
-        const int got = unzReadCurrentFile(zip, &more, 1);
-        if (got != 0)
-            return got < 0 ? StatusOfRead(got) : KesZipErrorData;
     }
     if (crc != expectedCrc)
         return KesZipErrorCrc;
@@ -148,7 +168,7 @@ int32_t KesZipEntryData::Finish() {
 
 int32_t KesZipEntryData::Close() {
     if (inflating) {
-        inflateEnd(&stream);
+        inflater.reset();
         inflating = false;
     }
     if (open) {

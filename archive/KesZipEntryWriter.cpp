@@ -142,13 +142,14 @@ int32_t FillFile(KesZipEntryData& data, HANDLE file, const KesZipDecoded& decode
 
 // The entry's data comes from decoded when it was decoded ahead, else from
 // the archive, opened here at the entry.
-int32_t WriteFileEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
-                       const KesZipEntryPath& path, const KesZipDecoded& decoded) {
+int32_t WriteFileEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
+                       const KesZipEntryPlace& place, const KesZipEntryPath& path,
+                       const KesZipDecoded& decoded) {
     const std::string folder = KesZipJoin(path.folders, path.folders.size());
     const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
-    KesZipEntryData data(zip);
+    KesZipEntryData data(zip, stream);
     if (!decoded) {
         if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
             return opened;
@@ -197,8 +198,9 @@ bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
            info.flag == place.flags;
 }
 
-int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
-                         bool stripPaths, const KesZipDecoded& decoded) {
+int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
+                         const KesZipEntryPlace& place, bool stripPaths,
+                         const KesZipDecoded& decoded) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;
@@ -209,10 +211,11 @@ int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntr
     // Data decoded ahead was read after the same look at the record.
     if (!decoded && !KesZipStillListed(zip, entry, place))
         return KesZipErrorArchive;
-    return WriteFileEntry(zip, entry, place, path, decoded);
+    return WriteFileEntry(zip, stream, entry, place, path, decoded);
 }
 
-int32_t KesZipCheckEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place) {
+int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
+                         const KesZipEntryPlace& place) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, false, path))
         return KesZipErrorUnsafeName;
@@ -220,7 +223,7 @@ int32_t KesZipCheckEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntr
         return KesZipOk;
     if (!KesZipStillListed(zip, entry, place))
         return KesZipErrorArchive;
-    KesZipEntryData data(zip);
+    KesZipEntryData data(zip, stream);
     if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
         return opened;
     if (!block)

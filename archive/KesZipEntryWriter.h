@@ -12,17 +12,21 @@
 #include "KesZipCatalog.h"
 #include "KesZipListing.h"
 
+class KesZipFileStream;
+
 // An entry's data when it was decoded ahead and checked (see KesZipDecodeAhead).
 using KesZipDecoded = std::optional<std::span<const uint8_t>>;
 
 // A KesZipStatus. The data comes from decoded when there is some, else from
-// the archive.
-int32_t KesZipWriteEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place,
-                         bool stripPaths, const KesZipDecoded& decoded = std::nullopt);
+// the archive, whose data is read through stream.
+int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
+                         const KesZipEntryPlace& place, bool stripPaths,
+                         const KesZipDecoded& decoded = std::nullopt);
 
 // Reads the entry as KesZipWriteEntry would write it, writing nothing: its name
 // by the same rules, its data decoded whole and checked. A KesZipStatus.
-int32_t KesZipCheckEntry(unzFile zip, const KesZipEntry& entry, const KesZipEntryPlace& place);
+int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
+                         const KesZipEntryPlace& place);
 
 // True while the directory record at the entry's remembered place is still
 // the one listed; leaves zip at that entry.

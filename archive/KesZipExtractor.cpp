@@ -45,6 +45,7 @@ KesZipExtractor::~KesZipExtractor() {
 void KesZipExtractor::ReleaseListing() {
     FreeListing(pListing);
     pListing = nullptr;
+    soleMark = kMarksUnknown;
 }
 
 bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths) {
@@ -53,6 +54,7 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
         int32_t count = 0;
         int32_t status = 0;
         pListing = ListArchive(strArchivePath, &count, &status);
+        soleMark = kMarksUnknown;
         if (!pListing)
             return false;
         PlanListing();
@@ -76,12 +78,17 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
 }
 
 bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
-    SetAllMarks(pListing, false);
+    if (soleMark == kMarksUnknown)
+        SetAllMarks(pListing, false);
+    else if (soleMark >= 0)
+        pListing->marks[soleMark] = 0;
+    soleMark = -1;
     const int32_t entry = KesZipFindEntry(pListing, name);
     if (entry < 0)
         return false;
     pListing->marks[entry] = 1;
-    iLastResult = ExtractMarked(pListing, stripPaths);
+    soleMark = entry;
+    iLastResult = KesZipExtractSoleMark(pListing, entry, stripPaths);
     // An archive found changed or damaged is read afresh for the next entry.
     if (iLastResult == KesZipErrorArchive)
         ReleaseListing();

@@ -48,6 +48,10 @@ private:
 
     // The archive stays open from one entry to the next while it is unchanged.
     KesZipListing* pListing = nullptr;
+    // The one record of pListing marked, once every other mark was cleared:
+    // an archive of n entries costs no n marks cleared and looked at per entry.
+    static constexpr int32_t kMarksUnknown = -2;
+    int32_t soleMark = kMarksUnknown;
     std::vector<std::string> expectedNames;
     size_t expectedAt = 0;                   // names taken so far
     std::set<std::string> sweptDirectories;  // of abandoned temporary files

@@ -206,6 +206,12 @@ bool KesZipFileStream::ReadAt(uint64_t offset, void* out, uint32_t length) {
     return complete;
 }
 
+bool KesZipFileStream::ReadDirect(uint64_t offset, void* out, uint32_t length) {
+    uint32_t got = 0;
+    return offset <= size && length <= size - offset &&
+           ReadHost(offset, static_cast<uint8_t*>(out), length, got) && got == length;
+}
+
 zlib_filefunc64_def KesZipFileStream::Functions(KesZipFileStream** opened) {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = OpenFile;

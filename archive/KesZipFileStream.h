@@ -30,6 +30,10 @@ public:
     // Reads exactly length bytes at offset without moving the current position.
     bool ReadAt(uint64_t offset, void* out, uint32_t length);
 
+    // The same straight from the file, in one host read, past the read-ahead
+    // and the region (for a reader with a buffer of its own).
+    bool ReadDirect(uint64_t offset, void* out, uint32_t length);
+
     // Reads within [start, end) (the central directory, consulted again for
     // every entry) go through a window of their own, so that they neither
     // cost a host read each time nor throw away the entry data read ahead.

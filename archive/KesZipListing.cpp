@@ -18,6 +18,7 @@
 
 struct KesZipArchive {
     unzFile zip = nullptr;
+    KesZipFileStream* stream = nullptr;  // owned by zip
     std::shared_ptr<const KesZipCatalog> catalog;
     std::vector<int16_t> marks;
     KesZipListing listing{};
@@ -159,6 +160,7 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
         return nullptr;
     }
     archive->listed = listed;
+    archive->stream = opened.stream;
     KesZipIdentity identity;
     identity.path = path;
     identity.size = opened.stream->Size();
@@ -197,6 +199,20 @@ int32_t KesZipFindEntry(const KesZipListing* listing, const char* name) {
     return listing->archive->catalog->Find(name ? name : "");
 }
 
+namespace {
+
+// Extracts the record at index unless it is encrypted; a KesZipStatus.
+int32_t ExtractRecord(KesZipListing* listing, int32_t index, bool stripPaths) {
+    if (listing->entries[index].encrypted)
+        return KesZipOk;
+    KesZipArchive& archive = *listing->archive;
+    const auto decoded = archive.ahead ? archive.ahead->Take(index) : std::nullopt;
+    return KesZipWriteEntry(archive.zip, *archive.stream, listing->entries[index],
+                            archive.catalog->Place(index), stripPaths, decoded);
+}
+
+}  // namespace
+
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     KesZipArchive& archive = *listing->archive;
     const int32_t count = archive.catalog->Count();
@@ -210,15 +226,14 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
         PlanAhead(archive, marked.data(), static_cast<int32_t>(marked.size()));
     }
     for (int32_t i = first; i < count; i = NextMark(marks, i + 1, count)) {
-        if (listing->entries[i].encrypted)
-            continue;
-        const auto decoded = archive.ahead ? archive.ahead->Take(i) : std::nullopt;
-        const int32_t status = KesZipWriteEntry(archive.zip, listing->entries[i],
-                                                archive.catalog->Place(i), stripPaths, decoded);
-        if (status != KesZipOk)
+        if (const int32_t status = ExtractRecord(listing, i, stripPaths); status != KesZipOk)
             return status;
     }
     return KesZipOk;
+}
+
+int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths) {
+    return ExtractRecord(listing, marked, stripPaths);
 }
 
 void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) {
@@ -256,7 +271,8 @@ int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index) {
         return KesZipErrorArchive;
     if (listing->entries[index].encrypted)
         return KesZipOk;
-    return KesZipCheckEntry(archive.zip, listing->entries[index], archive.catalog->Place(index));
+    return KesZipCheckEntry(archive.zip, *archive.stream, listing->entries[index],
+                            archive.catalog->Place(index));
 }
 
 void FreeListing(KesZipListing* listing) {

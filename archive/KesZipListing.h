@@ -64,6 +64,10 @@ int32_t KesZipFindEntry(const KesZipListing* listing, const char* name);
 // stripPaths, without the entry's directory part). Stops at the first failure.
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 
+// ExtractMarked for a listing whose only marked record is marked (the caller
+// knows, having cleared the others): no pass over every mark.
+int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths);
+
 // The indexes of the entries the caller will extract next, in order, one
 // after the other, so that their data may be decoded while earlier ones are
 // written; replaces the plan before. Without a plan, the entries marked for

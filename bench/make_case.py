@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the files of one benchmark case into a folder, deterministically.
 
-  make_case.py large  DIR   one 512 MiB file of mixed content
+  make_case.py huge   DIR   one 1 GiB file of mixed content
+  make_case.py large  DIR   one 192 MiB file of mixed content
   make_case.py medium DIR   200 files of 1 MiB
   make_case.py small  DIR   10,000 files of 1 to 8 KiB in 100 folders
+  make_case.py spread DIR   2,000 files of 1 to 8 KiB in 20 folders
+  make_case.py tiny   DIR   one file of 1 byte
 """
 import base64
 import os
@@ -36,9 +39,9 @@ def main():
     rng = random.Random(kind)
     os.makedirs(folder, exist_ok=True)
     names = []
-    if kind == "large":
+    if kind in ("huge", "large"):
         with open(os.path.join(folder, "big.dat"), "wb") as out:
-            for chunk in mixed_chunks(rng, 512, MIB):
+            for chunk in mixed_chunks(rng, 1024 if kind == "huge" else 192, MIB):
                 out.write(chunk)
         names.append("big.dat")
     elif kind == "medium":
@@ -47,15 +50,20 @@ def main():
             with open(os.path.join(folder, name), "wb") as out:
                 out.write(chunk)
             names.append(name)
-    elif kind == "small":
-        chunks = mixed_chunks(rng, 10000, 8 * 1024)
-        for i in range(10000):
+    elif kind in ("small", "spread"):
+        count = 10000 if kind == "small" else 2000
+        chunks = mixed_chunks(rng, count, 8 * 1024)
+        for i in range(count):
             sub = "d%02d" % (i // 100)
             os.makedirs(os.path.join(folder, sub), exist_ok=True)
             name = "%s/f%04d.dat" % (sub, i)
             with open(os.path.join(folder, name), "wb") as out:
                 out.write(next(chunks)[: rng.randint(1024, 8 * 1024)])
             names.append(name)
+    elif kind == "tiny":
+        with open(os.path.join(folder, "one.dat"), "wb") as out:
+            out.write(b"1")
+        names.append("one.dat")
     else:
         sys.exit("unknown case " + kind)
     with open(os.path.join(folder, "..", "names.txt"), "w") as out:

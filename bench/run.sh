@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Whole-process figures of the setup program: it installs three packages
-# headless, and in the same run cat joins the same disk files and unzip and
-# bsdtar extract the same archive. Prints a table (also kept in
-# $work/results.md).
-#   bash bench/run.sh [large|medium|small ...]     default: all three
+# Whole-process figures of the setup program: it installs packages headless,
+# and in the same run cat joins the same disk files and unzip and bsdtar
+# extract the same archive. Prints two tables (also kept in $work/results.md):
+# the whole job against cat followed by bsdtar, and the install's phases
+# against each peer.
+#   bash bench/run.sh [large|spread|small|tiny|huge|medium ...]
+#   default: large spread small tiny huge
 # KES_BENCH_BUILD: build folder (default build-bench); KES_BENCH_WORK: scratch
-# folder for the data (default $KES_BENCH_BUILD/bench-data, about 3 GiB);
+# folder for the data (default $KES_BENCH_BUILD/bench-data, about 8 GiB);
 # KES_BENCH_RUNS: runs of each measurement, the median reported (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,14 +16,15 @@ build=${KES_BENCH_BUILD:-build-bench}
 work=${KES_BENCH_WORK:-$build/bench-data}
 runs=${KES_BENCH_RUNS:-3}
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(large medium small)
+[ ${#cases[@]} -gt 0 ] || cases=(large spread small tiny huge)
 
 for tool in unzip bsdtar zip python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kessetup kespack >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kessetup kespack kesmachine >/dev/null
 kespack=$repo/$build/tools/kespack/kespack
+kesmachine=$repo/$build/tools/kesmachine/kesmachine
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -86,6 +89,25 @@ PY
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# One row of the whole job: the install from process start to exit against
+# cat joining the disk files followed by bsdtar extracting the archive,
+# paired run by run (bench/whole_job.py).
+whole_job() {
+  local name=$1 dir=$work/$1
+  printf 'next\nuntick 1018\nfinish\n' >"$dir/script"
+  local parts=("$dir"/package/disk*.dat)
+  [ -e "${parts[0]}" ] || parts=()
+  # A machine in use: its folders and registry made, nothing installed.
+  rm -rf "$dir/template"
+  KES_ROOT=$dir/template "$kesmachine" products >/dev/null
+  local figures
+  figures=$(python3 "$repo/bench/whole_job.py" "$runs" "$dir/template" "$dir/machine" "$dir/script" "$dir/transcript" \
+    "$dir/bsdtar" "$dir/joined" "$dir/archive.zip" "$dir/package/setup.exe" "${parts[@]}")
+  read -r setup peer ratio setup_cpu peer_cpu cpu_ratio peak <<<"$figures"
+  printf '| %s | %.3f s | %.3f s | %.2f x | %.3f s | %.3f s | %.2f x | %.1f MiB |\n' "$name" "$setup" "$peer" \
+    "$ratio" "$setup_cpu" "$peer_cpu" "$cpu_ratio" "$(python3 -c "print($peak / 1024)")" >>"$work/whole.md"
+}
+
 # One row: the setup's install and the peers on the same data, each run
 # $runs times; every figure is the median of its runs (the machine is shared).
 measure() {
@@ -121,22 +143,33 @@ total, assembly, extraction, peak, cat, unzip, bsdtar = map(float, sys.argv[5:12
 assembly_ratios, installation_ratios = [], []
 for line in open(runs):
     _, run_assembly, run_extraction, _, run_cat, run_unzip, run_bsdtar = map(float, line.split())
-    assembly_ratios.append((archive / run_assembly) / (joined / run_cat))
-    installation_ratios.append(run_extraction / min(run_unzip, run_bsdtar))
-print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {statistics.median(assembly_ratios):.2f} x"
-      f" | {extraction:.2f} s | {unzip:.2f} s | {bsdtar:.2f} s | {statistics.median(installation_ratios):.2f} x"
+    # A phase too short for the clock's millisecond has no ratio.
+    if run_assembly > 0 and run_cat > 0:
+        assembly_ratios.append((archive / run_assembly) / (joined / run_cat))
+    if min(run_unzip, run_bsdtar) > 0:
+        installation_ratios.append(run_extraction / min(run_unzip, run_bsdtar))
+def ratio(values):
+    return f"{statistics.median(values):.2f} x" if values else "-"
+print(f"| {name} | {total:.2f} s | {assembly:.2f} s | {cat:.2f} s | {ratio(assembly_ratios)}"
+      f" | {extraction:.2f} s | {unzip:.2f} s | {bsdtar:.2f} s | {ratio(installation_ratios)}"
       f" | {peak / 1024:.1f} MiB |")
 PY
 }
 
+echo "| case | install | cat + bsdtar -xf | time ratio | install CPU | peer CPU | CPU ratio | peak memory |" >"$work/whole.md"
+echo "|---|---|---|---|---|---|---|---|" >>"$work/whole.md"
 echo "| case | install | data assembly | cat | assembly throughput vs cat | file installation | unzip -o -q | bsdtar -xf | installation vs fastest | peak memory |" | tee "$work/results.md"
 echo "|---|---|---|---|---|---|---|---|---|---|" | tee -a "$work/results.md"
 for name in "${cases[@]}"; do
   case $name in
-    large) prepare large 3 ;;
-    medium) prepare medium 1 ;;
-    small) prepare small 1 ;;
+    huge | large) prepare "$name" 3 ;;
+    spread) prepare spread 2 ;;
+    medium | small | tiny) prepare "$name" 1 ;;
     *) echo "bench: unknown case $name" >&2; exit 2 ;;
   esac
+  whole_job "$name"
   measure "$name"
 done
+echo
+echo "Whole job (process start to exit):" | tee -a "$work/results.md"
+tee -a "$work/results.md" <"$work/whole.md"

@@ -21,3 +21,12 @@ set_target_properties(Minizip::Minizip PROPERTIES
   IMPORTED_LOCATION ${KES_MINIZIP_ARCHIVE}
   INTERFACE_INCLUDE_DIRECTORIES ${KES_MINIZIP_INCLUDE_DIR}
   INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# libdeflate: whole-buffer inflate and CRC-32 for the entries decoded ahead,
+# CRC-32 for every entry (several times zlib's speed on this machine).
+find_library(KES_LIBDEFLATE_ARCHIVE NAMES libdeflate.a REQUIRED)
+find_path(KES_LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+add_library(Libdeflate::Libdeflate STATIC IMPORTED)
+set_target_properties(Libdeflate::Libdeflate PROPERTIES
+  IMPORTED_LOCATION ${KES_LIBDEFLATE_ARCHIVE}
+  INTERFACE_INCLUDE_DIRECTORIES ${KES_LIBDEFLATE_INCLUDE_DIR})

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  zlib1g-dev libminizip-dev libsqlite3-dev
+  zlib1g-dev libminizip-dev libsqlite3-dev libdeflate-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libxfixes-dev libxrender-dev
   libfontconfig-dev libfreetype-dev libexpat1-dev libpng-dev libbrotli-dev

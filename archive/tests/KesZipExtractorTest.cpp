@@ -7,6 +7,8 @@
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
 #include "KesZipExtractor.h"
+#include "KesZipInflater.h"
+#include "KesZipInflaterTesting.h"
 #include "KesZipTestArchive.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +17,15 @@ uint32_t CrcOf(const std::string& data) {
     return static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
+
+// Keeps direct reads to zlib, or lets them use ISA-L, for one scope.
+class IsalChoice {
+public:
+    explicit IsalChoice(bool allowed) { KesZipAllowIsal(allowed); }
+    ~IsalChoice() { KesZipAllowIsal(true); }
+    IsalChoice(const IsalChoice&) = delete;
+    IsalChoice& operator=(const IsalChoice&) = delete;
+};
 
 class ZipExtractorTest : public KesTestMachine {
 protected:
@@ -62,6 +73,19 @@ TEST_F(ZipExtractorTest, FindsTheEntryWithoutLetterCaseAndWritesItUnderItsStored
     EXPECT_EQ(local.tm_hour, 10);
     EXPECT_EQ(local.tm_min, 11);
     EXPECT_EQ(local.tm_sec, 14);
+}
+
+// Each call takes its own entry alone, whatever was asked for before.
+TEST_F(ZipExtractorTest, EachCallTakesOnlyItsOwnEntry) {
+    UseArchive({{.name = "a.txt", .data = "one"},
+                {.name = "b.txt", .data = "two"},
+                {.name = "c.txt", .data = "three"}});
+    ASSERT_TRUE(extractor.ExtractEntry("b.txt", "C:\\Target", false));
+    fs::remove(Host("C:\\Target\\b.txt"));
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_FALSE(extractor.ExtractEntry("missing.txt", "C:\\Target", false));
+    ASSERT_TRUE(extractor.ExtractEntry("c.txt", "C:\\Target", false));
+    EXPECT_EQ(Names("C:\\Target"), (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
 TEST_F(ZipExtractorTest, EntriesInFoldersLandInThemOrDirectlyWhenPathsAreStripped) {
@@ -226,20 +250,28 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
         {"stored, sizes that differ",
          {.name = "keep.dat", .data = "abc", .deflate = false, .rawData = "abcd"},
          KesZipErrorData},
+        {"a local header that disagrees with the directory",
+         {.name = "keep.dat", .data = "abc", .localCrc = 1},
+         KesZipErrorData},
     };
-    for (const bool ahead : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : ""));
-            KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
-            UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
-            if (ahead) {
-                extractor.ExpectEntries({"before.dat", "keep.dat"});
-                ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+    // Read directly, an entry is decoded by ISA-L where it is installed, else by zlib.
+    for (const bool isal : {false, true}) {
+        const IsalChoice choice(isal);
+        for (const bool ahead : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : "") +
+                             (KesZipInflater::UsesIsal() ? ", by ISA-L" : ", by zlib"));
+                KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
+                UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
+                if (ahead) {
+                    extractor.ExpectEntries({"before.dat", "keep.dat"});
+                    ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+                }
+                EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
+                EXPECT_EQ(extractor.iLastResult, c.status);
+                EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
+                EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
             }
-            EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
-            EXPECT_EQ(extractor.iLastResult, c.status);
-            EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
-            EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
         }
     }
 }
@@ -257,12 +289,18 @@ TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
     entries.push_back({.name = "exact.dat", .data = std::string(1024 * 1024, 'E')});  // at it
     entries.push_back({.name = "again.dat", .data = std::string(1024 * 1024, 'A')});
     entries.push_back({.name = "secret.dat", .data = "scrambled", .deflate = false, .flags = 1});
+    // A local extra field longer than the directory lets one guess.
+    entries.push_back({.name = "extra.dat",
+                       .data = std::string(5000, 'X'),
+                       .localExtra = "\xfe\xca\xf8\x07" + std::string(2040, '\0')});
     entries.push_back({.name = "folder/", .data = ""});
     UseArchive(entries);
     std::vector<std::string> order;
     for (size_t k = 0; k < entries.size(); ++k)
         order.push_back(entries[(k * 7) % entries.size()].name);
     for (const bool leftHalfway : {false, true}) {
+        // Left halfway, the rest is read directly: by zlib here.
+        const IsalChoice choice(!leftHalfway);
         std::vector<std::string> announced = order;
         if (leftHalfway)
             std::swap(announced[20], announced[30]);

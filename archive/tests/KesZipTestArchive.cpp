@@ -42,27 +42,28 @@ std::string KesBuildZip(const std::vector<KesZipTestEntry>& entries, const std::
         const uint32_t offset =
             e.localOf ? offsets.at(*e.localOf) : static_cast<uint32_t>(archive.size());
         offsets.push_back(offset);
-        auto common = [&](std::string& out) {
+        auto common = [&](std::string& out, uint32_t recordCrc, size_t extra) {
             U16(out, 20);  // version needed
             U16(out, e.flags);
             U16(out, method);
             U32(out, e.dosDateTime);
-            U32(out, crc);
+            U32(out, recordCrc);
             U32(out, static_cast<uint32_t>(packed.size()));
             U32(out, size);
             U16(out, static_cast<uint32_t>(e.name.size()));
-            U16(out, 0);  // extra
+            U16(out, static_cast<uint32_t>(extra));
         };
         if (!e.localOf) {
             U32(archive, 0x04034b50);
-            common(archive);
+            common(archive, e.localCrc.value_or(crc), e.localExtra.size());
             archive += e.name;
+            archive += e.localExtra;
             archive += packed;
         }
 
         U32(directory, 0x02014b50);
         U16(directory, 20);  // made by MS-DOS
-        common(directory);
+        common(directory, crc, 0);
         U16(directory, static_cast<uint32_t>(e.comment.size()));
         U16(directory, 0);  // disk
         U16(directory, 0);  // internal attributes

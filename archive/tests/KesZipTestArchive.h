@@ -19,6 +19,8 @@ struct KesZipTestEntry {
     std::optional<uint32_t> crc{};           // in place of the real CRC-32
     std::optional<uint32_t> declaredSize{};  // in place of the real size
     std::optional<std::string> rawData{};    // in place of the compressed data
+    std::string localExtra{};                // an extra field in the local header only
+    std::optional<uint32_t> localCrc{};      // in the local header, in place of the CRC-32
     // The directory record points at the local record of this earlier
     // entry, and the entry has none of its own.
     std::optional<size_t> localOf{};

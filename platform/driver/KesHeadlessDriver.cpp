@@ -192,7 +192,7 @@ bool KesHeadlessDriver::CountAction() {
 
 // Prints the window when it is new to the user, else the lines that changed.
 void KesHeadlessDriver::Report(HWND window) {
-    if (!window)
+    if (!window || !transcript)
         return;
     const bool oneControl = ReportOneControl(window);
     modelChanged = false;

@@ -18,7 +18,8 @@
 
 class KesHeadlessDriver : public KesDisplayDriver {
 public:
-    // script: UTF-8 script text; transcript: where the transcript goes (UTF-8).
+    // script: UTF-8 script text; transcript: where the transcript goes (UTF-8),
+    // none when nobody reads it: the windows are then not even looked at for it.
     KesHeadlessDriver(std::string_view script, std::shared_ptr<std::ostream> transcript,
                       POINT screen = {1024, 768});
     ~KesHeadlessDriver() override;

@@ -2,6 +2,9 @@
 // KES_UI_SCRIPT and KES_UI_TRANSCRIPT.
 #include "KesDisplayDriverChoice.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,24 @@ constexpr int kBadSettings = 2;
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// Whatever goes to the null device is read by nobody: the transcript is
+// then not even made (lines for every file of a large product).
+bool IsNullDevice(const struct stat& device) {
+    struct stat null {};
+    return S_ISCHR(device.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           device.st_rdev == null.st_rdev;
+}
+
+bool NobodyReads(const std::string& path) {
+    struct stat device {};
+    return stat(path.c_str(), &device) == 0 && IsNullDevice(device);
+}
+
+bool NobodyReadsStandardError() {
+    struct stat device {};
+    return fstat(STDERR_FILENO, &device) == 0 && IsNullDevice(device);
 }
 
 KesDriverChoice Refusal(int exitCode, const std::string& problem) {
@@ -56,12 +77,16 @@ KesDriverChoice MakeHeadless() {
     }
     std::shared_ptr<std::ostream> transcript(&std::cerr, [](std::ostream*) {});
     if (const std::string path = Environment("KES_UI_TRANSCRIPT"); !path.empty()) {
+        if (NobodyReads(path))
+            return {std::make_unique<KesHeadlessDriver>(script, nullptr), {}, 0};
         auto file = std::make_shared<std::ofstream>(path, std::ios::binary | std::ios::trunc);
         if (*file)
             transcript = file;
         else
             std::cerr << "kessetup: cannot write the UI transcript " << path
                       << "; it goes to standard error\n";
+    } else if (NobodyReadsStandardError()) {
+        transcript.reset();
     }
     return {std::make_unique<KesHeadlessDriver>(script, transcript), {}, 0};
 }

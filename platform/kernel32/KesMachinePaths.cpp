@@ -16,11 +16,12 @@ namespace kes::kernel32 {
 namespace {
 
 // The entry of folder whose name folds like ansiName, or whose 8.3 alias it
-// is: Windows opens "C:\PROGRA~1" as "C:\Program Files".
+// is: Windows opens "C:\PROGRA~1" as "C:\Program Files". Only a name shaped
+// like an alias costs the aliases of the whole folder.
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view ansiName,
                                      bool* listed = nullptr) {
     std::optional<std::string> found = FindNoCase(folder, ansiName, listed);
-    if (found || ansiName.find('~') == std::string_view::npos || !IsShortName(ansiName)) {
+    if (found || !IsAliasShaped(ansiName)) {
         return found;
     }
     const std::string alias = UpperAnsi(ansiName);

@@ -78,6 +78,17 @@ bool IsShortName(std::string_view ansiName) {
     return valid(base) && valid(extension);
 }
 
+bool IsAliasShaped(std::string_view ansiName) {
+    if (!IsShortName(ansiName)) {
+        return false;
+    }
+    const std::string_view base = ansiName.substr(0, ansiName.find('.'));
+    const size_t tilde = base.rfind('~');
+    return tilde != std::string_view::npos && tilde + 1 < base.size() &&
+           std::all_of(base.begin() + static_cast<std::ptrdiff_t>(tilde) + 1, base.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::map<std::string, std::string> ShortNamesIn(const std::filesystem::path& folder) {
     const std::vector<std::string> names = EntryNames(folder);
     std::set<std::string> taken;

@@ -17,6 +17,9 @@ namespace kes::kernel32 {
 // A name that is a valid 8.3 name as it is (letter case aside).
 bool IsShortName(std::string_view ansiName);
 
+// A name that a derived short name could be: 8.3, its base ending in "~N".
+bool IsAliasShaped(std::string_view ansiName);
+
 // The short names of the entries of a host folder that need one, keyed by the
 // upper-case Windows-1252 name.
 std::map<std::string, std::string> ShortNamesIn(const std::filesystem::path& folder);

@@ -337,6 +337,20 @@ scenario_keys() {
     wait_setup "keys: Finish"
     screensaver_set "$KES_ROOT" && pass "keys: Return on the finished page runs Finish" ||
         fail "keys: Return on the finished page did not set the screensaver"
+
+    # Alt+N answers No to the re-install question: nothing is copied again
+    # (a file taken away stays away), and Return on the failed page ends it.
+    rm "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat"
+    start_setup "$work/saver/setup.exe"
+    wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    key "$wizard" Return
+    box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
+    key "$box" alt+n
+    sleep 1
+    key "$wizard" Return
+    wait_setup "keys: No"
+    [ ! -e "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat" ] && pass "keys: Alt+N answers No" ||
+        fail "keys: Alt+N in the question re-installed"
 }
 
 # The destination page: the focus in the path; Tab reaches Browse and Return

@@ -114,4 +114,15 @@ TEST_F(KesHeadlessUser, AUserWhoNeverGetsAnywhereGivesUp) {
     EXPECT_NE(Transcript().find("the user gives up after 1000 actions"), std::string::npos);
 }
 
+TEST_F(KesHeadlessUser, WithNobodyReadingTheUserStillActs) {
+    KesSetDisplayDriver(std::make_unique<KesHeadlessDriver>("answer yes\n", nullptr));
+    const HWND top = CreateWindowExA(0, "STATIC", "Top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    EXPECT_EQ(MessageBoxA(top, "Retry?", "Setup", MB_YESNO), IDYES);
+    DestroyWindow(top);
+}
+
 }  // namespace

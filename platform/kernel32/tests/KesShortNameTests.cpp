@@ -83,6 +83,9 @@ TEST_F(ShortNames, NumbersBeyondNineShortenTheBase) {
     // "number 9" comes last in name order and gets the tenth number.
     EXPECT_EQ(ShortPath("C:\\many\\Screensaver number 9.scr"), "C:\\many\\SCREE~10.SCR");
     EXPECT_EQ(ShortPath("C:\\many\\Screensaver number 10.scr"), "C:\\many\\SCREEN~2.SCR");
+    // Every alias reaches its entry, whatever the length of its number.
+    EXPECT_NE(GetFileAttributesA("C:\\MANY\\scree~10.scr"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA("C:\\many\\SCREE~1X.SCR"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ShortNames, KeepsThePathsFormAndNeedsAnExistingFile) {
