@@ -7,6 +7,7 @@
 
 #include "KesCrt.h"
 #include "KesKernel32.h"
+#include "KesTempCleanup.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     const bool wasThere = IsCurrentDirectory(directory);
     if (!wasThere && !EnterDirectory(directory))
         return false;
+    // An entry's temporary file left by a killed run goes when a run writes
+    // to that folder again.
+    if (sweptDirectories.insert(directory).second)
+        KesRemoveAbandonedIn(directory, {kTemporaryPattern});
     const bool extracted = ExtractHere(name, stripPaths);
     if (extracted || !wasThere || IsDirectory(directory))
         return extracted;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,6 @@ private:
     static constexpr int32_t kMarksUnknown = -2;
     int32_t soleMark = kMarksUnknown;
     std::vector<std::string> expectedNames;
-    size_t expectedAt = 0;  // names taken so far
+    size_t expectedAt = 0;                   // names taken so far
+    std::set<std::string> sweptDirectories;  // of abandoned temporary files
 };

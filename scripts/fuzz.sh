@@ -15,7 +15,7 @@ dir=build-fuzz
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DKES_FUZZ=ON -DKES_SANITIZE=ON \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-targets=(trailer container string)
+targets=(trailer container string zip package)
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/kes_fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -48,6 +48,22 @@ void RemoveEntry(const Entry& entry) {
     }
 }
 
+void RemoveAbandoned(const char* folder, std::initializer_list<const char*> patterns,
+                     bool withFolders) {
+    for (const char* pattern : patterns) {
+        for (const Entry& entry : EntriesOf(folder, pattern)) {
+            if (entry.folder && !withFolders)
+                continue;
+            // Claimed by a live run, or gone already: not ours to remove.
+            const HANDLE claim = KesClaimPath(entry.path);
+            if (claim == INVALID_HANDLE_VALUE)
+                continue;
+            RemoveEntry(entry);
+            CloseHandle(claim);
+        }
+    }
+}
+
 }  // namespace
 
 void KesRemoveFolderTree(const char* folder) {
@@ -61,14 +77,9 @@ void KesRemoveAbandonedTemporaries(std::initializer_list<const char*> patterns) 
     const DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp)
         return;
-    for (const char* pattern : patterns) {
-        for (const Entry& entry : EntriesOf(temp, pattern)) {
-            // Claimed by a live run, or gone already: not ours to remove.
-            const HANDLE claim = KesClaimPath(entry.path);
-            if (claim == INVALID_HANDLE_VALUE)
-                continue;
-            RemoveEntry(entry);
-            CloseHandle(claim);
-        }
-    }
+    RemoveAbandoned(temp, patterns, true);
+}
+
+void KesRemoveAbandonedIn(const char* folder, std::initializer_list<const char*> patterns) {
+    RemoveAbandoned(folder, patterns, false);
 }

@@ -1,5 +1,6 @@
-// What killed runs leave in the machine's temporary folder: the temporary
-// files and folders of the program's kinds that no live process claims.
+// What killed runs leave behind: the temporary files and folders of the
+// program's kinds that no live process claims, in the machine's temporary
+// folder or in a folder that files are written to.
 #pragma once
 
 #include <initializer_list>
@@ -8,6 +9,9 @@
 // patterns ("KST*.tmp") and that no live process claims, folders with all
 // they hold. What a live run claims is left alone.
 void KesRemoveAbandonedTemporaries(std::initializer_list<const char*> patterns);
+// The same in a folder that files are written to, files only: a folder there
+// is the user's.
+void KesRemoveAbandonedIn(const char* folder, std::initializer_list<const char*> patterns);
 
 // Removes the folder and everything below it, read-only files included.
 // Links are removed, never followed.

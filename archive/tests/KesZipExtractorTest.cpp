@@ -113,6 +113,26 @@ TEST_F(ZipExtractorTest, ReplacesAnExistingFileButNeverAReadOnlyOne) {
     EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
 }
 
+// A killed run's entry file, half written under its temporary name, goes
+// when a run writes to that folder again; a live run's (claimed) stays, and
+// so does a folder of that name, which can only be the user's.
+TEST_F(ZipExtractorTest, TakesAwayAbandonedTemporaryFilesOfTheFolderItWritesTo) {
+    UseArchive({{.name = "Sample.scr", .data = "body"}});
+    const fs::path dest = Host("C:\\Dest");
+    KesWriteHostFile(dest / "~KSZ0001.TMP", "left by a killed run");
+    KesWriteHostFile(dest / "~ksz0004.tmp", "left by a killed run");
+    KesWriteHostFile(dest / "~KSZ0002.TMP", "being written by a live run");
+    fs::create_directories(dest / "~KSZ0003.TMP");
+    KesWriteHostFile(dest / "Other.TMP", "not of our kind");
+    const HANDLE live = KesClaimPath("C:\\Dest\\~KSZ0002.TMP");
+    ASSERT_NE(live, INVALID_HANDLE_VALUE);
+
+    ASSERT_TRUE(extractor.ExtractEntry("Sample.scr", "C:\\Dest", false));
+    EXPECT_EQ(Names("C:\\Dest"), (std::vector<std::string>{"Other.TMP", "Sample.scr",
+                                                           "~KSZ0002.TMP", "~KSZ0003.TMP"}));
+    CloseHandle(live);
+}
+
 TEST_F(ZipExtractorTest, MissingArchiveMissingEntryEmptyArchive) {
     extractor.strArchivePath = "C:\\WINDOWS\\TEMP\\none.tmp";
     EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\NotMade", false));

@@ -116,7 +116,8 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
 // the error of the lookup.
 HANDLE KesClaimPath(LPCSTR path);
 // Claims the file open under the handle, for as long as the claim's handle
-// stays open (closing the file does not end it).
+// stays open (closing the file does not end it); ERROR_FILE_NOT_FOUND when the
+// file was removed meanwhile.
 HANDLE KesClaimOpenFile(HANDLE file);
 
 // ---- directories and temporary names

@@ -90,5 +90,17 @@ HANDLE KesClaimOpenFile(HANDLE file) {
     if (descriptor < 0) {
         return Fail(ErrorFromErrno(errno));
     }
-    return Claim(descriptor);
+    const HANDLE claim = Claim(descriptor);
+    if (claim == INVALID_HANDLE_VALUE) {
+        return claim;
+    }
+    // A run cleaning up may have claimed and removed the new file before this
+    // lock: then it is named no more, and the claim is of no use.
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || status.st_nlink == 0) {
+        CloseHandle(claim);
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return claim;
 }

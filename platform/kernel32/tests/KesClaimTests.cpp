@@ -83,6 +83,20 @@ TEST_F(Claims, OpenFileClaimOutlivesItsHandle) {
     EXPECT_TRUE(FreeForOthers("C:\\Final.scr"));
 }
 
+// A run cleaning up got to the new file first and removed it: the maker's
+// claim fails, so that it makes another file rather than write into one
+// that no name reaches.
+TEST_F(Claims, OpenFileRemovedBeforeItsClaimCannotBeClaimed) {
+    const HANDLE file =
+        CreateFileA("C:\\~KSZ0002.TMP", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DeleteFileA("C:\\~KSZ0002.TMP"));
+    SetLastError(kSentinel);
+    EXPECT_EQ(KesClaimOpenFile(file), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
 TEST_F(Claims, KilledOwnerLeavesNoClaim) {
     KesWriteHostFile(Host("C:\\KST1.tmp"), "x");
     int ready[2];

@@ -1,5 +1,11 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
@@ -157,4 +163,49 @@ TEST_F(Directories, TempFileNamesSkipTakenNumbers) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 200u);
+}
+
+TEST_F(Directories, TempFileNamesOfProcessesStartedTogetherNeverMeet) {
+    // Processes released at the same instant start from the same candidate:
+    // each name handed out must be a file that this process alone created.
+    constexpr int kProcesses = 8;
+    constexpr int kNamesEach = 40;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char ignored;
+            (void)read(gate[0], &ignored, 1);
+            std::ofstream out(root / ("names" + std::to_string(p)));
+            for (int i = 0; i < kNamesEach; ++i) {
+                char name[MAX_PATH];
+                if (GetTempFileNameA("C:\\WINDOWS\\TEMP", "KST", 0, name) == 0)
+                    _exit(1);
+                out << name << '\n';
+            }
+            out.close();
+            _exit(out ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<std::string> names;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::ifstream in(root / ("names" + std::to_string(p)));
+        for (std::string name; std::getline(in, name);) {
+            EXPECT_TRUE(names.insert(name).second) << name << " was handed out twice";
+            EXPECT_TRUE(fs::is_regular_file(Host(name))) << name;
+        }
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kProcesses * kNamesEach));
 }
