@@ -9,6 +9,27 @@ void Colour(unsigned char grey) {
     fl_color(grey, grey, grey);
 }
 
+// The greys of a two-pixel edge, outer ring then inner ring.
+struct EdgeGreys {
+    unsigned char outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+};
+
+void DrawEdge(int x, int y, int w, int h, EdgeGreys greys) {
+    const int right = x + w - 1, bottom = y + h - 1;
+    Colour(greys.outerTopLeft);
+    fl_xyline(x, y, right - 1);
+    fl_yxline(x, y, bottom - 1);
+    Colour(greys.outerBottomRight);
+    fl_xyline(x, bottom, right);
+    fl_yxline(right, y, bottom);
+    Colour(greys.innerTopLeft);
+    fl_xyline(x + 1, y + 1, right - 2);
+    fl_yxline(x + 1, y + 1, bottom - 2);
+    Colour(greys.innerBottomRight);
+    fl_xyline(x + 1, bottom - 1, right - 1);
+    fl_yxline(right - 1, y + 1, bottom - 1);
+}
+
 // The letter after the first lone '&', as a byte offset into the text without marks.
 size_t MnemonicOffset(const std::string& utf8Text, std::string& plain) {
     size_t offset = std::string::npos;
@@ -39,37 +60,13 @@ void KesFltkDrawButtonFace(int x, int y, int w, int h, bool pressed) {
         fl_rect(x + 1, y + 1, w - 2, h - 2);
         return;
     }
-    const int right = x + w - 1, bottom = y + h - 1;
-    Colour(255);
-    fl_xyline(x, y, right - 1);
-    fl_yxline(x, y, bottom - 1);
-    Colour(0);
-    fl_xyline(x, bottom, right);
-    fl_yxline(right, y, bottom);
-    Colour(223);
-    fl_xyline(x + 1, y + 1, right - 2);
-    fl_yxline(x + 1, y + 1, bottom - 2);
-    Colour(128);
-    fl_xyline(x + 1, bottom - 1, right - 1);
-    fl_yxline(right - 1, y + 1, bottom - 1);
+    DrawEdge(x, y, w, h, {255, 0, 223, 128});
 }
 
 void KesFltkDrawSunkenEdge(int x, int y, int w, int h) {
     if (w < 4 || h < 4)
         return;
-    const int right = x + w - 1, bottom = y + h - 1;
-    Colour(128);
-    fl_xyline(x, y, right - 1);
-    fl_yxline(x, y, bottom - 1);
-    Colour(255);
-    fl_xyline(x, bottom, right);
-    fl_yxline(right, y, bottom);
-    Colour(0);
-    fl_xyline(x + 1, y + 1, right - 2);
-    fl_yxline(x + 1, y + 1, bottom - 2);
-    Colour(223);
-    fl_xyline(x + 1, bottom - 1, right - 1);
-    fl_yxline(right - 1, y + 1, bottom - 1);
+    DrawEdge(x, y, w, h, {128, 255, 0, 223});
 }
 
 void KesFltkDrawFocusRect(int x, int y, int w, int h) {
