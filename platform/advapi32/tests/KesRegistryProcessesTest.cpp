@@ -69,14 +69,11 @@ TEST_F(RegistryProcesses, ProcessesStartingOnANewMachineShareOneStore) {
               (StoredValue{REG_SZ, "C:\\Program Files\0"s}));
 }
 
-// The child takes the store's write lock, tells the parent, holds the lock a
-// while, and says "released" on the pipe just before it lets go.
-TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
-    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Before", "x"), ERROR_SUCCESS);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+// A child that takes the store's write lock, says "L" on the pipe, holds the
+// lock for holdMs and, when asked, says "R" just before it lets go.
+pid_t SpawnStoreHolder(const int pipeEnds[2], int holdMs, bool sayReleased) {
     const std::string store = kes::registry::StorePath().string();
-    const pid_t holder = Spawn([&] {
+    return Spawn([&] {
         close(pipeEnds[0]);
         sqlite3* db = nullptr;
         if (sqlite3_open(store.c_str(), &db) != SQLITE_OK ||
@@ -84,13 +81,22 @@ TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
             return 1;
         if (write(pipeEnds[1], "L", 1) != 1)
             return 2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (write(pipeEnds[1], "R", 1) != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        if (sayReleased && write(pipeEnds[1], "R", 1) != 1)
             return 3;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         return 0;
     });
+}
+
+// The child takes the store's write lock, tells the parent, holds the lock a
+// while, and says "released" on the pipe just before it lets go.
+TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Before", "x"), ERROR_SUCCESS);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t holder = SpawnStoreHolder(pipeEnds, 500, true);
     close(pipeEnds[1]);
     char signal = 0;
     ASSERT_EQ(read(pipeEnds[0], &signal, 1), 1);
@@ -128,20 +134,7 @@ TEST_F(RegistryProcesses, WriterWaitingForTheStoreAsksTheWaitProcedure) {
     ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Before", "x"), ERROR_SUCCESS);
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    const std::string store = kes::registry::StorePath().string();
-    const pid_t holder = Spawn([&] {
-        close(pipeEnds[0]);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(store.c_str(), &db) != SQLITE_OK ||
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return 1;
-        if (write(pipeEnds[1], "L", 1) != 1)
-            return 2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return 0;
-    });
+    const pid_t holder = SpawnStoreHolder(pipeEnds, 600, false);
     close(pipeEnds[1]);
     char signal = 0;
     ASSERT_EQ(read(pipeEnds[0], &signal, 1), 1);
