@@ -153,6 +153,18 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     if (const LONG result = connecting->Execute("PRAGMA synchronous=NORMAL");
         result != ERROR_SUCCESS)
         return result;
+    // The log is kept between runs, emptied: the last connection to close
+    // still copies it into the store, syncs the store and then truncates the
+    // log to nothing, so no frame is left in it; the next run neither
+    // creates it again nor syncs the folder for it.
+    // A store being built under a name of its own leaves nothing beside it.
+    if (!create) {
+        int persist = 1;
+        sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        if (const LONG result = connecting->Execute("PRAGMA journal_size_limit=0");
+            result != ERROR_SUCCESS)
+            return result;
+    }
     store = std::move(connecting);
     return ERROR_SUCCESS;
 }
@@ -313,8 +325,9 @@ LONG RegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
 }
 
 LONG RegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
-    SqliteStatement all(db, "SELECT id, name, class, written FROM keys WHERE parent = ? "
-                            "ORDER BY name");
+    SqliteStatement all(db,
+                        "SELECT id, name, class, written FROM keys WHERE parent = ? "
+                        "ORDER BY name");
     all.Bind(1, parent);
     int step;
     while ((step = all.Step()) == SQLITE_ROW) {

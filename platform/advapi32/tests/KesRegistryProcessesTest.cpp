@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,17 @@ pid_t Spawn(Body body) {
     const pid_t child = fork();
     if (child == 0)
         _exit(body());
+    return child;
+}
+
+// Runs body in a child process that ends as a program does: its registry
+// connections are closed on the way out.
+template <typename Body>
+pid_t SpawnEnding(Body body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        std::exit(body());
     return child;
 }
 
@@ -170,6 +184,34 @@ TEST_F(RegistryProcesses, StoreKeepsAWriteAheadLog) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
     sqlite3_finalize(mode);
     sqlite3_close(db);
+}
+
+// The last program to close the store copies the log into it and leaves the
+// log beside it empty: nothing in it can be replayed into another store.
+TEST_F(RegistryProcesses, LastProgramOutLeavesTheLogEmpty) {
+    const auto store = kes::registry::StorePath();
+    auto log = store;
+    log += "-wal";
+    const auto write = [](const char* name) {
+        return SpawnEnding([name] {
+            return WriteMachineText("SOFTWARE\\Shared", name, name) == ERROR_SUCCESS ? 0 : 1;
+        });
+    };
+    ASSERT_EQ(ExitStatus(write("First")), 0);
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+
+    // A store put in place of this one, with the emptied log and the shared
+    // index of the later writes beside it, opens as it was saved.
+    const auto saved = root / "saved.db";
+    std::filesystem::copy_file(store, saved);
+    ASSERT_EQ(ExitStatus(write("Second")), 0);
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+    std::filesystem::rename(saved, store);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "First"), (StoredValue{REG_SZ, "First\0"s}));
+    EXPECT_FALSE(ReadMachineValue("SOFTWARE\\Shared", "Second").has_value());
+    ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "Third", "Third"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Third"), (StoredValue{REG_SZ, "Third\0"s}));
 }
 
 TEST_F(RegistryProcesses, DamagedStoreIsRefusedAndKept) {

@@ -199,6 +199,59 @@ TEST_F(KesStretchDIBits, TheSourceRectangleCountsFromTheBottomAndIsStretched) {
                                      colour(1), colour(2), colour(2)}));
 }
 
+TEST_F(KesStretchDIBits, WhatLiesLeftOrRightOfTheSourceStaysTransparent) {
+    const std::vector<BYTE> dib = PackedDib(24, BI_RGB, {1, 2, 3, 4, 5, 6, 0, 0}, 2, 1, 0);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    const BYTE* bits = dib.data() + 40;
+    constexpr uint32_t kLeft = 0xFF030201u;
+    constexpr uint32_t kRight = 0xFF060504u;
+    const struct {
+        int xSrc, srcWidth, destWidth;
+        std::vector<uint32_t> drawn;
+    } cases[] = {
+        {-1, 2, 2, {0, kLeft}},
+        {1, 2, 2, {kRight, 0}},
+        {-2, 2, 2, {0, 0}},
+        {-1, 4, 4, {0, kLeft, kRight, 0}},
+        {-1, 2, 4, {0, 0, kLeft, kLeft}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xSrc);
+        ASSERT_EQ(StretchDIBits(dc, 0, 0, c.destWidth, 1, c.xSrc, 0, c.srcWidth, 1, bits, info,
+                                DIB_RGB_COLORS, SRCCOPY),
+                  1);
+        EXPECT_EQ(driver->LastImage(window)->pixels, c.drawn);
+    }
+}
+
+TEST_F(KesStretchDIBits, ARepaintShowsWhatTheBytesHoldNow) {
+    // The same bitmap at the same address, painted again after each change:
+    // what is drawn always follows the bytes, never an earlier picture.
+    std::vector<BYTE> dib = PackedDib(8, BI_RGB, {1, 2, 0, 0}, 2, 1, 4);
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    BYTE* table = dib.data() + 40;
+    BYTE* bits = table + 16;
+    const auto paint = [&](int destWidth) {
+        EXPECT_EQ(
+            StretchDIBits(dc, 0, 0, destWidth, 1, 0, 0, 2, 1, bits, info, DIB_RGB_COLORS, SRCCOPY),
+            1);
+        return driver->LastImage(window)->pixels;
+    };
+    const auto colour = [&](BYTE i) {
+        return 0xFF000000u | (uint32_t{table[4 * i + 2]} << 16) |
+               (uint32_t{table[4 * i + 1]} << 8) | table[4 * i];
+    };
+    EXPECT_EQ(paint(2), (std::vector<uint32_t>{colour(1), colour(2)}));
+    EXPECT_EQ(paint(2), (std::vector<uint32_t>{colour(1), colour(2)}));
+    bits[1] = 3;
+    EXPECT_EQ(paint(2), (std::vector<uint32_t>{colour(1), colour(3)}));
+    table[4 * 3] ^= 0xFF;
+    EXPECT_EQ(paint(2), (std::vector<uint32_t>{colour(1), colour(3)}));
+    info->bmiHeader.biClrUsed = 2;  // index 3 now lies beyond the table: black
+    EXPECT_EQ(paint(2), (std::vector<uint32_t>{colour(1), 0xFF000000u}));
+    EXPECT_EQ(paint(4), (std::vector<uint32_t>{colour(1), colour(1), 0xFF000000u, 0xFF000000u}));
+}
+
 TEST_F(KesStretchDIBits, BadArgumentsDrawNothing) {
     const std::vector<BYTE> dib = PackedDib(24, BI_RGB, std::vector<BYTE>(8, 0), 2, 1, 0);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
