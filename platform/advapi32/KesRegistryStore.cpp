@@ -153,6 +153,14 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     if (const LONG result = connecting->Execute("PRAGMA synchronous=NORMAL");
         result != ERROR_SUCCESS)
         return result;
+    // Each checkpoint syncs the log and the store, milliseconds each: an
+    // install of many small files, one value each, spent a tenth of its time
+    // in the checkpoints of every thousand pages. The log may now grow to
+    // about 40 MiB between two; a crash of the process loses nothing of it,
+    // a power cut what the last sync had not reached, as before.
+    if (const LONG result = connecting->Execute("PRAGMA wal_autocheckpoint=10000");
+        result != ERROR_SUCCESS)
+        return result;
     // The log is kept between runs, emptied: the last connection to close
     // still copies it into the store, syncs the store and then truncates the
     // log to nothing, so no frame is left in it; the next run neither
