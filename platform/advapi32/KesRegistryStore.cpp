@@ -156,8 +156,9 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     // Each checkpoint syncs the log and the store, milliseconds each: an
     // install of many small files, one value each, spent a tenth of its time
     // in the checkpoints of every thousand pages. The log may now grow to
-    // about 40 MiB between two; a crash of the process loses nothing of it,
-    // a power cut what the last sync had not reached, as before.
+    // 10,000 pages between two (10 MiB at the 1 KiB pages of a store made
+    // now); a crash of the process loses nothing of it, a power cut what the
+    // last sync had not reached, as before.
     if (const LONG result = connecting->Execute("PRAGMA wal_autocheckpoint=10000");
         result != ERROR_SUCCESS)
         return result;
@@ -220,6 +221,11 @@ LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
 }
 
 LONG RegistryStore::Initialise() {
+    // Small pages: a commit logs every page it changed whole, with a checksum
+    // over each, and a registry's rows are a few dozen bytes. Setting one
+    // value, as an install does for each file, logs two pages.
+    if (const LONG result = Execute("PRAGMA page_size=1024"); result != ERROR_SUCCESS)
+        return result;
     if (const LONG result = Execute("PRAGMA journal_mode=WAL"); result != ERROR_SUCCESS)
         return result;
     StoreTransaction transaction(*this, true);
