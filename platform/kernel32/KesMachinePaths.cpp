@@ -74,6 +74,8 @@ bool IsValidName(std::string_view name, bool wildcards) {
 
 std::vector<std::string_view> SplitNames(std::string_view text) {
     std::vector<std::string_view> names;
+    // Paths are resolved several times for every file installed: one allocation each.
+    names.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), IsSeparator)) + 1);
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || IsSeparator(text[i])) {
@@ -169,6 +171,7 @@ DWORD Parse(std::string_view text, WindowsPath& out, bool wildcardsInLast,
     }
 
     const std::vector<std::string_view> names = SplitNames(rest);
+    result.parts.reserve(result.parts.size() + names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string_view name = names[i];
         if (name == ".") {
