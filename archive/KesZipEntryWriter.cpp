@@ -53,17 +53,25 @@ public:
     HANDLE hClaim = INVALID_HANDLE_VALUE;
 };
 
+// The name of a temporary file in folder; another on each call.
+std::string TemporaryName(const std::string& folder) {
+    static unsigned counter;
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP", (counter++ + GetCurrentThreadId()) & 0xFFFF);
+    return folder.empty() ? leaf : folder + '\\' + leaf;
+}
+
+bool NameTaken(DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 // A new, empty file beside the target with the given attributes, opened for
 // writing and claimed for this process until claim lets go (a run cleaning up
 // leaves it alone, also once closed); the name goes to name.
 HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name,
                            ClaimHolder& claim) {
-    static unsigned counter;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        char leaf[32];
-        std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP",
-                      (counter++ + GetCurrentThreadId()) & 0xFFFF);
-        name = folder.empty() ? leaf : folder + '\\' + leaf;
+        name = TemporaryName(folder);
         const HANDLE file =
             CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -74,11 +82,37 @@ HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::str
             CloseHandle(file);
             continue;
         }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (!NameTaken(GetLastError()))
             return INVALID_HANDLE_VALUE;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Names the whole unnamed file as the target; a KesZipStatus. A file already
+// there is replaced in one step by a move, from a claimed temporary name that
+// goes to temporary.
+int32_t NameUnnamedFile(HANDLE file, const std::string& folder, const std::string& target,
+                        std::string& temporary, ClaimHolder& claim) {
+    if (KesNameUnnamedFile(file, target.c_str()))
+        return KesZipOk;
+    if (!NameTaken(GetLastError()))
+        return KesZipErrorCreate;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string name = TemporaryName(folder);
+        if (!KesNameUnnamedFile(file, name.c_str())) {
+            if (NameTaken(GetLastError()))
+                continue;
+            return KesZipErrorCreate;
+        }
+        claim.hClaim = KesClaimOpenFile(file);
+        if (claim.hClaim != INVALID_HANDLE_VALUE) {
+            temporary = name;
+            return KesZipOk;
+        }
+        // A run cleaning up took it for abandoned: it is unnamed again, or
+        // soon will be, and the name is left to that run.
+    }
+    return KesZipErrorCreate;
 }
 
 bool IsValidDate(const KesZipEntry& entry) {
@@ -155,12 +189,19 @@ int32_t WriteFileEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry&
             return opened;
     }
     const DWORD attributes = AttributesOf(entry);
+    // Written without a name where the host can, and named once whole and
+    // checked; else under a claimed temporary name and moved into place.
     std::string temporary;
     ClaimHolder claim;
-    const HANDLE file =
-        CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
-    if (file == INVALID_HANDLE_VALUE)
-        return KesZipErrorCreate;
+    HANDLE file = KesCreateUnnamedFile(folder.empty() ? "." : folder.c_str());
+    const bool unnamed = file != INVALID_HANDLE_VALUE;
+    if (!unnamed) {
+        if (GetLastError() != ERROR_NOT_SUPPORTED)
+            return KesZipErrorCreate;
+        file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
+        if (file == INVALID_HANDLE_VALUE)
+            return KesZipErrorCreate;
+    }
 
     int32_t status = FillFile(data, file, decoded);
     if (status == KesZipOk && IsValidDate(entry) &&
@@ -168,13 +209,16 @@ int32_t WriteFileEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry&
                                static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
                                static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
         status = KesZipErrorWrite;
+    if (status == KesZipOk && unnamed)
+        status = NameUnnamedFile(file, folder, target, temporary, claim);
     if (!CloseHandle(file) && status == KesZipOk)
         status = KesZipErrorWrite;
-    if (status == KesZipOk &&
+    if (status == KesZipOk && !temporary.empty() &&
         !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         status = KesZipErrorCreate;
     if (status != KesZipOk) {
-        DeleteFileA(temporary.c_str());
+        if (!temporary.empty())
+            DeleteFileA(temporary.c_str());
         return status;
     }
     // The others came with the file.

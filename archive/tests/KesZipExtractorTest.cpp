@@ -6,6 +6,7 @@
 
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
+#include "KesUnnamedFilesTesting.h"
 #include "KesZipExtractor.h"
 #include "KesZipInflater.h"
 #include "KesZipInflaterTesting.h"
@@ -25,6 +26,16 @@ public:
     ~IsalChoice() { KesZipAllowIsal(true); }
     IsalChoice(const IsalChoice&) = delete;
     IsalChoice& operator=(const IsalChoice&) = delete;
+};
+
+// Writes entries as unnamed files, or under temporary names as where the
+// host cannot make unnamed files, for one scope.
+class UnnamedChoice {
+public:
+    explicit UnnamedChoice(bool allowed) { KesAllowUnnamedFiles(allowed); }
+    ~UnnamedChoice() { KesAllowUnnamedFiles(true); }
+    UnnamedChoice(const UnnamedChoice&) = delete;
+    UnnamedChoice& operator=(const UnnamedChoice&) = delete;
 };
 
 class ZipExtractorTest : public KesTestMachine {
@@ -101,16 +112,23 @@ TEST_F(ZipExtractorTest, EntriesInFoldersLandInThemOrDirectlyWhenPathsAreStrippe
 }
 
 TEST_F(ZipExtractorTest, ReplacesAnExistingFileButNeverAReadOnlyOne) {
-    UseArchive({{.name = "data.bin", .data = "new content"}});
-    KesWriteHostFile(Host("C:\\WINDOWS") / "DATA.BIN", "old content that is longer");
-    ASSERT_TRUE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
-    EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "written unnamed" : "written under a temporary name");
+        const UnnamedChoice choice(unnamed);
+        fs::remove_all(Host("C:\\WINDOWS"));
+        UseArchive({{.name = "data.bin", .data = "new content"}});
+        KesWriteHostFile(Host("C:\\WINDOWS") / "DATA.BIN", "old content that is longer");
+        ASSERT_TRUE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
+        EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
 
-    ASSERT_TRUE(SetFileAttributesA("C:\\WINDOWS\\data.bin", FILE_ATTRIBUTE_READONLY));
-    UseArchive({{.name = "data.bin", .data = "newer content"}});
-    EXPECT_FALSE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
-    EXPECT_EQ(extractor.iLastResult, KesZipErrorCreate);
-    EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
+        ASSERT_TRUE(SetFileAttributesA("C:\\WINDOWS\\data.bin", FILE_ATTRIBUTE_READONLY));
+        UseArchive({{.name = "data.bin", .data = "newer content"}});
+        EXPECT_FALSE(extractor.ExtractEntry("data.bin", "C:\\WINDOWS", false));
+        EXPECT_EQ(extractor.iLastResult, KesZipErrorCreate);
+        EXPECT_EQ(Read("C:\\WINDOWS\\data.bin"), "new content");
+        EXPECT_EQ(Names("C:\\WINDOWS"), (std::vector<std::string>{"DATA.BIN", "TEMP"}));
+        ASSERT_TRUE(SetFileAttributesA("C:\\WINDOWS\\data.bin", FILE_ATTRIBUTE_NORMAL));
+    }
 }
 
 // A killed run's entry file, half written under its temporary name, goes
@@ -257,20 +275,25 @@ TEST_F(ZipExtractorTest, HostileEntriesFailAndKeepWhatWasThere) {
     // Read directly, an entry is decoded by ISA-L where it is installed, else by zlib.
     for (const bool isal : {false, true}) {
         const IsalChoice choice(isal);
-        for (const bool ahead : {false, true}) {
-            for (const auto& c : cases) {
-                SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : "") +
-                             (KesZipInflater::UsesIsal() ? ", by ISA-L" : ", by zlib"));
-                KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
-                UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
-                if (ahead) {
-                    extractor.ExpectEntries({"before.dat", "keep.dat"});
-                    ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+        // A failed entry leaves nothing, whether it was written unnamed or not.
+        for (const bool unnamed : {true, false}) {
+            const UnnamedChoice writing(unnamed);
+            for (const bool ahead : {false, true}) {
+                for (const auto& c : cases) {
+                    SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : "") +
+                                 (KesZipInflater::UsesIsal() ? ", by ISA-L" : ", by zlib") +
+                                 (unnamed ? ", unnamed" : ", temporary name"));
+                    KesWriteHostFile(Host("C:\\Target") / "keep.dat", "good");
+                    UseArchive({{.name = "before.dat", .data = "before"}, c.entry});
+                    if (ahead) {
+                        extractor.ExpectEntries({"before.dat", "keep.dat"});
+                        ASSERT_TRUE(extractor.ExtractEntry("before.dat", "C:\\Before", false));
+                    }
+                    EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
+                    EXPECT_EQ(extractor.iLastResult, c.status);
+                    EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
+                    EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
                 }
-                EXPECT_FALSE(extractor.ExtractEntry("keep.dat", "C:\\Target", false));
-                EXPECT_EQ(extractor.iLastResult, c.status);
-                EXPECT_EQ(Read("C:\\Target\\keep.dat"), "good");
-                EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"keep.dat"});
             }
         }
     }

@@ -43,6 +43,7 @@ void SetLastError(DWORD error);
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NOT_OWNER 288L
 #define ERROR_CANCELLED 1223L
+#define ERROR_NOT_SUPPORTED 50L
 
 // ---- files
 #define GENERIC_READ 0x80000000u
@@ -119,6 +120,15 @@ HANDLE KesClaimPath(LPCSTR path);
 // stays open (closing the file does not end it); ERROR_FILE_NOT_FOUND when the
 // file was removed meanwhile.
 HANDLE KesClaimOpenFile(HANDLE file);
+
+// ---- unnamed files
+// A new file in folder that has no name yet, open for writing: no other
+// process sees it, and if the process ends before it is named nothing is
+// left. ERROR_NOT_SUPPORTED where the host's file system cannot make one.
+HANDLE KesCreateUnnamedFile(LPCSTR folder);
+// Gives the file open under the handle a name, in one step. An entry of that
+// name (in any letter case) is never replaced: ERROR_ALREADY_EXISTS.
+BOOL KesNameUnnamedFile(HANDLE file, LPCSTR fileName);
 
 // ---- directories and temporary names
 // The host drive (see KesMachine.h) takes no writes: making, changing,
