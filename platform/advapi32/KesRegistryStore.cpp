@@ -153,6 +153,15 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
     if (const LONG result = connecting->Execute("PRAGMA synchronous=NORMAL");
         result != ERROR_SUCCESS)
         return result;
+    // Each checkpoint syncs the log and the store, milliseconds each: an
+    // install of many small files, one value each, spent a tenth of its time
+    // in the checkpoints of every thousand pages. The log may now grow to
+    // 10,000 pages between two (10 MiB at the 1 KiB pages of a store made
+    // now); a crash of the process loses nothing of it, a power cut what the
+    // last sync had not reached, as before.
+    if (const LONG result = connecting->Execute("PRAGMA wal_autocheckpoint=10000");
+        result != ERROR_SUCCESS)
+        return result;
     // The log is kept between runs, emptied: the last connection to close
     // still copies it into the store, syncs the store and then truncates the
     // log to nothing, so no frame is left in it; the next run neither
@@ -212,6 +221,11 @@ LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
 }
 
 LONG RegistryStore::Initialise() {
+    // Small pages: a commit logs every page it changed whole, with a checksum
+    // over each, and a registry's rows are a few dozen bytes. Setting one
+    // value, as an install does for each file, logs two pages.
+    if (const LONG result = Execute("PRAGMA page_size=1024"); result != ERROR_SUCCESS)
+        return result;
     if (const LONG result = Execute("PRAGMA journal_mode=WAL"); result != ERROR_SUCCESS)
         return result;
     StoreTransaction transaction(*this, true);

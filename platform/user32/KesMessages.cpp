@@ -48,9 +48,8 @@ bool TakePosted(LPMSG msg, HWND window, UINT first, UINT last, bool remove) {
 // first visible window (parents before children) that needs painting.
 bool TakePaint(LPMSG msg, HWND window, UINT first, UINT last) {
     auto& model = WindowModel::Current();
-    for (HWND handle : model.All()) {
-        auto candidate = model.Find(handle);
-        if (!candidate->needsPaint || !IsWindowVisible(handle))
+    for (HWND handle : model.NeedingPaint()) {
+        if (!IsWindowVisible(handle))
             continue;
         MSG paint = {handle, WM_PAINT, 0, 0, MessageTime(), {0, 0}};
         if (Matches(paint, window, first, last)) {

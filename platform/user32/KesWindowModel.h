@@ -55,6 +55,9 @@ public:
     void Remove(HWND handle);
     // Every live window in creation order.
     std::vector<HWND> All() const;
+    // The live windows marked as needing paint, in creation order: asked each
+    // time the queue is looked at, and mostly none.
+    std::vector<HWND> NeedingPaint() const;
 
     const WindowClass* FindClass(const std::string& name) const;
     bool AddClass(const WindowClass& windowClass);
