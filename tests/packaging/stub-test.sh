@@ -18,9 +18,13 @@ size=$(stat -c %s "$stub")
 [ "$size" -le "$limit" ] && pass "size $size bytes (at most $limit)" ||
     fail "size $size bytes, more than $limit"
 
-# libbsd and libmd come in only through libXdmcp.
+# On x86-64 the X libraries are loaded only when a window is to be shown: a
+# headless install does not map them at start. Elsewhere they are linked
+# (libbsd and libmd come in only through libXdmcp).
 needed=$(readelf -d "$stub" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-others=$(printf '%s\n' "$needed" | grep -v -E '^(ld-linux|libc\.|libm\.|libX|libxcb)' || true)
+allowed='^(ld-linux|libc\.|libm\.)'
+[ "$(uname -m)" = x86_64 ] || allowed='^(ld-linux|libc\.|libm\.|libX|libxcb)'
+others=$(printf '%s\n' "$needed" | grep -v -E "$allowed" || true)
 [ -z "$others" ] && pass "needs only $(echo $needed)" || fail "also needs $(echo $others)"
 
 readelf -S "$stub" | grep -q '\.symtab' && fail "not stripped: it has a symbol table" ||

@@ -1,6 +1,8 @@
 #include "KesFltkDriver.h"
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 #include "KesFltkDialogs.h"
 #include "KesFltkKeys.h"
@@ -8,6 +10,7 @@
 #include "KesFltkWidgets.h"
 #include "KesFltkWindowManners.h"
 #include "KesWindowSnapshot.h"
+#include "KesXLibraries.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl.H>
@@ -33,6 +36,10 @@ std::unique_ptr<KesFltkDriver> KesFltkDriver::Open() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return nullptr;
+    if (std::string why; !KesLoadXLibraries(why)) {
+        std::cerr << "kessetup: " << why << "\n";
+        return nullptr;
+    }
     // The connection we tried is the one fltk keeps: closing it could let an
     // X server reset just as fltk opens its own.
     Display* connection = XOpenDisplay(name);
