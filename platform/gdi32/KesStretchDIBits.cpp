@@ -15,7 +15,10 @@ namespace {
 constexpr long long kMaxDestinationPixels = 1LL << 24;
 
 // Nearest-neighbour scaling; what lies outside the source stays transparent.
-KesImage Scale(const KesImage& source, bool bottomUp, const DibScaling& scaling) {
+KesImage Scale(KesImage source, bool bottomUp, const DibScaling& scaling) {
+    // The whole picture at its own size, as a page paints its side picture.
+    if (scaling == DibScaling{0, 0, source.width, source.height, source.width, source.height})
+        return source;
     // The source rectangle's y counts from the bottom row of a bottom-up DIB.
     const long long top =
         bottomUp ? static_cast<long long>(source.height) - scaling.ySrc - scaling.srcHeight
@@ -83,7 +86,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    KesImage scaled = Scale(source, info->bmiHeader.biHeight > 0, scaling);
+    KesImage scaled = Scale(std::move(source), info->bmiHeader.biHeight > 0, scaling);
     if (context->window && context->painter)
         context->painter(context->window, xDest, yDest, scaled);
     KeepScaledDib(*info, bits, extent, scaling, std::move(scaled));
