@@ -207,8 +207,13 @@ void KesFltkUpdateControl(Fl_Widget* widget, HWND control) {
         button->SetLook((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON, focused);
     } else if (auto* input = dynamic_cast<Fl_Input*>(widget)) {
         const std::string utf8 = kes::machine::Utf8FromAnsi(text);
-        if (utf8 != input->value())
+        if (utf8 != input->value()) {
             input->value(utf8.c_str());
+            // The caret where the control has it: a text set anew shows its
+            // start, as a long path shows its drive, and typing goes on at
+            // the character typed.
+            KesFltkShowSelection(widget, control);
+        }
     } else if (auto* bar = dynamic_cast<KesFltkProgress*>(widget)) {
         bar->SetPercent(KesProgressBarPercent(control));
     } else if (auto* label = dynamic_cast<KesFltkStatic*>(widget)) {
