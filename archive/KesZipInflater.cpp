@@ -1,11 +1,11 @@
 #include "KesZipInflater.h"
 
-#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 
+#include "KesKernel32.h"
 #include "KesZipInflaterTesting.h"
 
 #if KES_HAVE_ISAL
@@ -30,11 +30,11 @@ struct IsalCalls {
 const IsalCalls* LoadIsal() {
     static const IsalCalls calls = [] {
         IsalCalls found;
-        if (void* library = dlopen("libisal.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            found.init =
-                reinterpret_cast<void (*)(inflate_state*)>(dlsym(library, "isal_inflate_init"));
-            found.inflate =
-                reinterpret_cast<int (*)(inflate_state*)>(dlsym(library, "isal_inflate"));
+        if (void* library = KesLoadHostLibrary("libisal.so.2")) {
+            found.init = reinterpret_cast<void (*)(inflate_state*)>(
+                KesHostLibraryFunction(library, "isal_inflate_init"));
+            found.inflate = reinterpret_cast<int (*)(inflate_state*)>(
+                KesHostLibraryFunction(library, "isal_inflate"));
         }
         return found;
     }();

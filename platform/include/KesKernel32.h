@@ -195,6 +195,13 @@ LPVOID LockResource(HGLOBAL resourceData);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 
+// ---- host libraries
+// A shared library of the host by its file name ("libisal.so.2"), for work
+// the program can also do without it: null when it is not installed.
+void* KesLoadHostLibrary(const char* fileName);
+// A function of a library KesLoadHostLibrary loaded; null when it has none by that name.
+void* KesHostLibraryFunction(void* library, const char* name);
+
 // ---- synchronisation and threads
 struct CRITICAL_SECTION {
     void* impl;
