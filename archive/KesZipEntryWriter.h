@@ -1,6 +1,7 @@
 // Takes one entry out of an open archive into the current directory. The
-// data goes to a temporary file beside the target, which replaces the target
-// only after the whole entry was read and its size and CRC-32 matched.
+// data goes to an unnamed file (or, where the host cannot make one, a
+// temporary file beside the target), which takes the target's place only
+// after the whole entry was read and its size and CRC-32 matched.
 #pragma once
 
 #include <minizip/unzip.h>
