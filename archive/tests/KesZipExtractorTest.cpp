@@ -19,24 +19,20 @@ uint32_t CrcOf(const std::string& data) {
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-// Keeps direct reads to zlib, or lets them use ISA-L, for one scope.
-class IsalChoice {
+// Sets one of the test switches below for one scope, and back on after it.
+template <void (*Allow)(bool)>
+class ScopedChoice {
 public:
-    explicit IsalChoice(bool allowed) { KesZipAllowIsal(allowed); }
-    ~IsalChoice() { KesZipAllowIsal(true); }
-    IsalChoice(const IsalChoice&) = delete;
-    IsalChoice& operator=(const IsalChoice&) = delete;
+    explicit ScopedChoice(bool allowed) { Allow(allowed); }
+    ~ScopedChoice() { Allow(true); }
+    ScopedChoice(const ScopedChoice&) = delete;
+    ScopedChoice& operator=(const ScopedChoice&) = delete;
 };
-
+// Keeps direct reads to zlib, or lets them use ISA-L.
+using IsalChoice = ScopedChoice<KesZipAllowIsal>;
 // Writes entries as unnamed files, or under temporary names as where the
-// host cannot make unnamed files, for one scope.
-class UnnamedChoice {
-public:
-    explicit UnnamedChoice(bool allowed) { KesAllowUnnamedFiles(allowed); }
-    ~UnnamedChoice() { KesAllowUnnamedFiles(true); }
-    UnnamedChoice(const UnnamedChoice&) = delete;
-    UnnamedChoice& operator=(const UnnamedChoice&) = delete;
-};
+// host cannot make unnamed files.
+using UnnamedChoice = ScopedChoice<KesAllowUnnamedFiles>;
 
 class ZipExtractorTest : public KesTestMachine {
 protected:
