@@ -140,8 +140,10 @@ DWORD AttributesAtCreation(DWORD attributes) {
     return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Copies the open entry's data into file; a KesZipStatus.
-int32_t CopyData(KesZipEntryData& data, HANDLE file) {
+// Reads the open entry's data to its end, into file unless that is
+// INVALID_HANDLE_VALUE (a check reads only for the checks the read makes);
+// a KesZipStatus.
+int32_t ReadThrough(KesZipEntryData& data, HANDLE file) {
     if (!block)
         block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
     for (;;) {
@@ -150,6 +152,8 @@ int32_t CopyData(KesZipEntryData& data, HANDLE file) {
             return static_cast<int32_t>(got);
         if (got == 0)
             return KesZipOk;
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
         DWORD written = 0;
         if (!WriteFile(file, block.get(), static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got))
@@ -169,7 +173,7 @@ int32_t FillFile(KesZipEntryData& data, HANDLE file, const KesZipDecoded& decode
         KesZipLetMessagesThrough();
         return complete ? KesZipOk : KesZipErrorWrite;
     }
-    const int32_t status = CopyData(data, file);
+    const int32_t status = ReadThrough(data, file);
     const int32_t closed = data.Close();
     return status != KesZipOk ? status : closed;
 }
@@ -270,13 +274,7 @@ int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
     KesZipEntryData data(zip, stream);
     if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
         return opened;
-    if (!block)
-        block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
-    for (;;) {
-        const int64_t got = data.Read(block.get(), kBlockSize);
-        if (got < 0)
-            return static_cast<int32_t>(got);
-        if (got == 0)
-            return data.Close();
-    }
+    if (const int32_t status = ReadThrough(data, INVALID_HANDLE_VALUE); status != KesZipOk)
+        return status;
+    return data.Close();
 }
