@@ -106,3 +106,15 @@ void KesFuzzMachine::CheckAndClear() const {
     for (const auto& item : fs::directory_iterator(target))
         fs::remove_all(item.path());
 }
+
+void KesFuzzMachine::ExtractEach(const char* archive, const std::vector<std::string>& names,
+                                 bool stripPaths) const {
+    KesZipExtractor extractor;
+    extractor.strArchivePath = archive;
+    extractor.ExpectEntries(names);
+    for (const std::string& name : names) {
+        if (!extractor.ExtractEntry(name.c_str(), kTarget, stripPaths))
+            ExpectNoFile();
+        CheckAndClear();
+    }
+}

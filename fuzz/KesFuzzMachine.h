@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 class KesFuzzMachine {
 public:
@@ -23,6 +24,10 @@ public:
     // Aborts on a change outside the target, a link, or a temporary file of
     // the extractor left in the target; then empties the target.
     void CheckAndClear() const;
+    // Takes each name out of the archive into the target as the setup does,
+    // in the order announced first, checking after each.
+    void ExtractEach(const char* archive, const std::vector<std::string>& names,
+                     bool stripPaths) const;
 
 private:
     // Kind, size and time of each path under the root outside the target.

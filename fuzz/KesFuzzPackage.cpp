@@ -17,7 +17,6 @@
 #include "KesSetupFile.h"
 #include "KesSetupInfo.h"
 #include "KesWin32File.h"
-#include "KesZipExtractor.h"
 
 namespace {
 
@@ -92,13 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!copied)
         return 0;
 
-    KesZipExtractor extractor;
-    extractor.strArchivePath = KesFuzzMachine::kArchive;
-    extractor.ExpectEntries(names);
-    for (const std::string& name : names) {
-        if (!extractor.ExtractEntry(name.c_str(), KesFuzzMachine::kTarget, false))
-            machine.ExpectNoFile();
-        machine.CheckAndClear();
-    }
+    machine.ExtractEach(KesFuzzMachine::kArchive, names, false);
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "KesFuzzFile.h"
 #include "KesFuzzMachine.h"
 #include "KesMachine.h"
-#include "KesZipExtractor.h"
 #include "KesZipListing.h"
 
 namespace {
@@ -51,13 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The setup keeps the archive's folders; the other way is taken too.
     const bool stripPaths = size > 0 && (data[size - 1] & 1);
 
-    KesZipExtractor extractor;
-    extractor.strArchivePath = path.c_str();
-    extractor.ExpectEntries(names);
-    for (const std::string& name : names) {
-        if (!extractor.ExtractEntry(name.c_str(), KesFuzzMachine::kTarget, stripPaths))
-            machine.ExpectNoFile();
-        machine.CheckAndClear();
-    }
+    machine.ExtractEach(path.c_str(), names, stripPaths);
     return 0;
 }
