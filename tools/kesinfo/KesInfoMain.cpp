@@ -19,8 +19,8 @@
 #include "KesInfoSetupReader.h"
 #include "KesMachine.h"
 #include "KesPackageFormat.h"
+#include "KesToolArguments.h"
 #include "KesToolProgress.h"
-#include "KesToolVersion.h"
 
 namespace {
 
@@ -43,53 +43,40 @@ const char kUsage[] =
 constexpr int kExitFaults = 1;
 constexpr int kExitUsage = 2;
 
-// A fault in the command line, as opposed to one in the package.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-enum class Parsed { Run, Help, Version };
-
 struct Options {
     std::string package, extract;
     bool test = false, names = false, force = false;
 };
 
-Parsed ParseArguments(int argc, char** argv, Options& options) {
-    bool operandsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (operandsOnly || argument.size() < 2 || argument[0] != '-') {
+KesToolRequest ParseArguments(int argc, char** argv, Options& options) {
+    KesToolArguments arguments(argc, argv);
+    const KesToolRequest request = arguments.Walk(
+        [&](const std::string& operand) {
             if (!options.package.empty())
-                throw UsageError("unexpected argument: " + argument);
-            options.package = argument;
-        } else if (argument == "--") {
-            operandsOnly = true;
-        } else if (argument == "--help" || argument == "-h") {
-            return Parsed::Help;
-        } else if (argument == "--version") {
-            return Parsed::Version;
-        } else if (argument == "--test" || argument == "-t") {
-            options.test = true;
-        } else if (argument == "--names" || argument == "-q") {
-            options.names = true;
-        } else if (argument == "--force" || argument == "-f") {
-            options.force = true;
-        } else if (argument == "--extract" || argument == "-x") {
-            if (i + 1 >= argc)
-                throw UsageError(argument + " needs a folder");
-            options.extract = argv[++i];
-        } else {
-            throw UsageError("unknown option: " + argument);
-        }
-    }
+                throw KesUsageError("unexpected argument: " + operand);
+            options.package = operand;
+        },
+        [&](const std::string& option) {
+            if (option == "--test" || option == "-t")
+                options.test = true;
+            else if (option == "--names" || option == "-q")
+                options.names = true;
+            else if (option == "--force" || option == "-f")
+                options.force = true;
+            else if (option == "--extract" || option == "-x")
+                options.extract = arguments.Value(option, "a folder");
+            else
+                throw KesUsageError("unknown option: " + option);
+        });
+    if (request != KesToolRequest::Run)
+        return request;
     if (options.package.empty())
-        throw UsageError("no package given");
+        throw KesUsageError("no package given");
     if (options.names + options.test + !options.extract.empty() > 1)
-        throw UsageError("give one of --names, --test and --extract");
+        throw KesUsageError("give one of --names, --test and --extract");
     if (options.force && options.extract.empty())
-        throw UsageError("--force goes with --extract");
-    return Parsed::Run;
+        throw KesUsageError("--force goes with --extract");
+    return request;
 }
 
 constexpr int kExitOutput = 3;
@@ -230,21 +217,9 @@ int Inspect(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    try {
-        switch (ParseArguments(argc, argv, options)) {
-        case Parsed::Help:
-            std::fputs(kUsage, stdout);
-            return 0;
-        case Parsed::Version:
-            KesPrintVersion("kesinfo");
-            return 0;
-        case Parsed::Run:
-            break;
-        }
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "kesinfo: %s\nTry 'kesinfo --help'.\n", error.what());
-        return kExitUsage;
-    }
+    if (const auto status = KesReadToolArguments(
+            "kesinfo", kUsage, [&] { return ParseArguments(argc, argv, options); }))
+        return *status;
     try {
         return Inspect(options);
     } catch (const std::filesystem::filesystem_error& error) {

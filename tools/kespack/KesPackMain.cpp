@@ -18,9 +18,9 @@
 #include "KesPackRaw.h"
 #include "KesPackText.h"
 #include "KesPackageFormat.h"
-#include "KesToolProgress.h"
 #include "KesStubLocation.h"
-#include "KesToolVersion.h"
+#include "KesToolArguments.h"
+#include "KesToolProgress.h"
 
 namespace {
 
@@ -57,67 +57,55 @@ const char kUsage[] =
     "Raw mode: see kespack(1).\n"
     "Exit status: 0 written, 1 refused or failed (nothing left behind), 2 bad usage.\n";
 
-// A fault in the command line, as opposed to one in the input.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-enum class Parsed { Run, Help, Version };
-
 struct Options {
     std::string manifest, files, zip, output, stub, name, raw;
     bool packageOnly = false, trailer = false, force = false;
 };
 
-Parsed ParseArguments(int argc, char** argv, Options& options) {
-    bool operandsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                throw UsageError(argument + " needs a value");
-            into = argv[++i];
-        };
-        if (operandsOnly || argument.empty() || argument[0] != '-' || argument == "-") {
+KesToolRequest ParseArguments(int argc, char** argv, Options& options) {
+    KesToolArguments arguments(argc, argv);
+    const KesToolRequest request = arguments.Walk(
+        [&](const std::string& operand) {
             if (!options.manifest.empty())
-                throw UsageError("unexpected argument: " + argument);
-            options.manifest = argument;
-        } else if (argument == "--") {
-            operandsOnly = true;
-        } else if (argument == "--help" || argument == "-h") {
-            return Parsed::Help;
-        } else if (argument == "--version") {
-            return Parsed::Version;
-        } else if (argument == "--files")
-            value(options.files);
-        else if (argument == "--zip")
-            value(options.zip);
-        else if (argument == "-o" || argument == "--output")
-            value(options.output);
-        else if (argument == "--stub" || argument == "--exe")
-            value(options.stub);
-        else if (argument == "--name")
-            value(options.name);
-        else if (argument == "--raw")
-            value(options.raw);
-        else if (argument == "--package-only")
-            options.packageOnly = true;
-        else if (argument == "--trailer")
-            options.trailer = true;
-        else if (argument == "--force")
-            options.force = true;
-        else
-            throw UsageError("unknown option: " + argument);
-    }
+                throw KesUsageError("unexpected argument: " + operand);
+            options.manifest = operand;
+        },
+        [&](const std::string& option) {
+            const auto value = [&](std::string& into) {
+                into = arguments.Value(option, "a value");
+            };
+            if (option == "--files")
+                value(options.files);
+            else if (option == "--zip")
+                value(options.zip);
+            else if (option == "-o" || option == "--output")
+                value(options.output);
+            else if (option == "--stub" || option == "--exe")
+                value(options.stub);
+            else if (option == "--name")
+                value(options.name);
+            else if (option == "--raw")
+                value(options.raw);
+            else if (option == "--package-only")
+                options.packageOnly = true;
+            else if (option == "--trailer")
+                options.trailer = true;
+            else if (option == "--force")
+                options.force = true;
+            else
+                throw KesUsageError("unknown option: " + option);
+        });
+    if (request != KesToolRequest::Run)
+        return request;
     if (options.output.empty())
-        throw UsageError("-o is required");
+        throw KesUsageError("-o is required");
     if (!options.stub.empty() && (options.packageOnly || options.trailer))
-        throw UsageError("--stub excludes --package-only and --trailer");
+        throw KesUsageError("--stub excludes --package-only and --trailer");
     if (options.raw.empty() == options.manifest.empty())
-        throw UsageError("give a manifest or --raw DESCRIPTION");
+        throw KesUsageError("give a manifest or --raw DESCRIPTION");
     if (!options.manifest.empty() && options.files.empty() == options.zip.empty())
-        throw UsageError("give --files DIR or --zip ARCHIVE");
-    return Parsed::Run;
+        throw KesUsageError("give --files DIR or --zip ARCHIVE");
+    return request;
 }
 
 std::filesystem::path DefaultSetupProgram() {
@@ -233,8 +221,7 @@ void WritePackage(const Options& options, const KesPackManifest& manifest,
                                                    : "setup.exe";
     std::vector<std::filesystem::path> targets;
     for (uint32_t number = 1; number <= sizes.size(); ++number) {
-        targets.push_back(folder /
-                          (number == 1 ? name : "disk" + std::to_string(number) + ".dat"));
+        targets.push_back(folder / (number == 1 ? name : "disk" + std::to_string(number) + ".dat"));
         if (std::filesystem::is_directory(targets.back(), error))
             throw std::runtime_error("cannot write " + targets.back().string() +
                                      ": a folder is in the way");
@@ -292,21 +279,9 @@ void BuildPackage(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    try {
-        switch (ParseArguments(argc, argv, options)) {
-        case Parsed::Help:
-            std::fputs(kUsage, stdout);
-            return 0;
-        case Parsed::Version:
-            KesPrintVersion("kespack");
-            return 0;
-        case Parsed::Run:
-            break;
-        }
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "kespack: %s\nTry 'kespack --help'.\n", error.what());
-        return 2;
-    }
+    if (const auto status = KesReadToolArguments(
+            "kespack", kUsage, [&] { return ParseArguments(argc, argv, options); }))
+        return *status;
     try {
         KesPackRemoveTemporariesOnSignals();
         if (!options.raw.empty())
