@@ -1,6 +1,5 @@
 #include "KesZipEntryWriter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,11 +9,11 @@
 #include "KesZipEntryData.h"
 #include "KesZipEntryPath.h"
 #include "KesZipMessagePump.h"
+#include "KesZipWrittenEntry.h"
 
 namespace {
 
 constexpr uint32_t kBlockSize = 256 * 1024;
-constexpr int kTemporaryNameAttempts = 64;
 
 thread_local std::unique_ptr<uint8_t[]> block;
 
@@ -39,82 +38,6 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
     return KesZipOk;
 }
 
-// Ends a claim on every way out of the entry.
-class ClaimHolder {
-public:
-    ClaimHolder() = default;
-    ~ClaimHolder() {
-        if (hClaim != INVALID_HANDLE_VALUE)
-            CloseHandle(hClaim);
-    }
-    ClaimHolder(const ClaimHolder&) = delete;
-    ClaimHolder& operator=(const ClaimHolder&) = delete;
-
-    HANDLE hClaim = INVALID_HANDLE_VALUE;
-};
-
-// The name of a temporary file in folder; another on each call.
-std::string TemporaryName(const std::string& folder) {
-    static unsigned counter;
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "~KSZ%04X.TMP", (counter++ + GetCurrentThreadId()) & 0xFFFF);
-    return folder.empty() ? leaf : folder + '\\' + leaf;
-}
-
-bool NameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-// A new, empty file beside the target with the given attributes, opened for
-// writing and claimed for this process until claim lets go (a run cleaning up
-// leaves it alone, also once closed); the name goes to name.
-HANDLE CreateTemporaryFile(const std::string& folder, DWORD attributes, std::string& name,
-                           ClaimHolder& claim) {
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        name = TemporaryName(folder);
-        const HANDLE file =
-            CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            claim.hClaim = KesClaimOpenFile(file);
-            if (claim.hClaim != INVALID_HANDLE_VALUE)
-                return file;
-            // A run cleaning up took the new file for abandoned and removes it.
-            CloseHandle(file);
-            continue;
-        }
-        if (!NameTaken(GetLastError()))
-            return INVALID_HANDLE_VALUE;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Names the whole unnamed file as the target; a KesZipStatus. A file already
-// there is replaced in one step by a move, from a claimed temporary name that
-// goes to temporary.
-int32_t NameUnnamedFile(HANDLE file, const std::string& folder, const std::string& target,
-                        std::string& temporary, ClaimHolder& claim) {
-    if (KesNameUnnamedFile(file, target.c_str()))
-        return KesZipOk;
-    if (!NameTaken(GetLastError()))
-        return KesZipErrorCreate;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string name = TemporaryName(folder);
-        if (!KesNameUnnamedFile(file, name.c_str())) {
-            if (NameTaken(GetLastError()))
-                continue;
-            return KesZipErrorCreate;
-        }
-        claim.hClaim = KesClaimOpenFile(file);
-        if (claim.hClaim != INVALID_HANDLE_VALUE) {
-            temporary = name;
-            return KesZipOk;
-        }
-        // A run cleaning up took it for abandoned: it is unnamed again, or
-        // soon will be, and the name is left to that run.
-    }
-    return KesZipErrorCreate;
-}
-
 bool IsValidDate(const KesZipEntry& entry) {
     return entry.month >= 1 && entry.month <= 12 && entry.day >= 1 && entry.day <= 31 &&
            entry.hour < 24 && entry.minute < 60 && entry.second < 60;
@@ -131,13 +54,6 @@ DWORD AttributesOf(const KesZipEntry& entry) {
     if (entry.archive)
         attributes |= FILE_ATTRIBUTE_ARCHIVE;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
-// All but read-only, which must wait until the file is in place: a
-// read-only file could not be deleted when the extraction fails.
-DWORD AttributesAtCreation(DWORD attributes) {
-    const DWORD others = attributes & ~FILE_ATTRIBUTE_READONLY;
-    return others ? others : FILE_ATTRIBUTE_NORMAL;
 }
 
 // Reads the open entry's data to its end, into file unless that is
@@ -178,13 +94,28 @@ int32_t FillFile(KesZipEntryData& data, HANDLE file, const KesZipDecoded& decode
     return status != KesZipOk ? status : closed;
 }
 
-// The entry's data comes from decoded when it was decoded ahead, else from
-// the archive, opened here at the entry.
+// A name below base, which is empty for the current directory.
+std::string Below(const std::string& base, const std::string& name) {
+    if (base.empty() || name.empty())
+        return base.empty() ? name : base;
+    return base.back() == '\\' ? base + name : base + '\\' + name;
+}
+
+// The current directory, for an entry that is landed later.
+std::string CurrentDirectory() {
+    char current[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    return length > 0 && length < sizeof current ? std::string(current, length) : std::string();
+}
+
+// Writes the entry's data, from decoded when it was decoded ahead, else from
+// the archive, opened here at the entry, into a new file for the target below
+// base, which goes to written once whole and dated; a KesZipStatus.
 int32_t WriteFileEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
                        const KesZipEntryPlace& place, const KesZipEntryPath& path,
-                       const KesZipDecoded& decoded) {
-    const std::string folder = KesZipJoin(path.folders, path.folders.size());
-    const std::string target = folder.empty() ? path.file : folder + '\\' + path.file;
+                       const KesZipDecoded& decoded, const std::string& base,
+                       KesZipWrittenEntry& written) {
+    const std::string folder = Below(base, KesZipJoin(path.folders, path.folders.size()));
     // A read-only file or a folder in the way is found when the new file is
     // moved into place: asking first would cost another look through the folder.
     KesZipEntryData data(zip, stream);
@@ -192,43 +123,20 @@ int32_t WriteFileEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry&
         if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
             return opened;
     }
-    const DWORD attributes = AttributesOf(entry);
-    // Written without a name where the host can, and named once whole and
-    // checked; else under a claimed temporary name and moved into place.
-    std::string temporary;
-    ClaimHolder claim;
-    HANDLE file = KesCreateUnnamedFile(folder.empty() ? "." : folder.c_str());
-    const bool unnamed = file != INVALID_HANDLE_VALUE;
-    if (!unnamed) {
-        if (GetLastError() != ERROR_NOT_SUPPORTED)
-            return KesZipErrorCreate;
-        file = CreateTemporaryFile(folder, AttributesAtCreation(attributes), temporary, claim);
-        if (file == INVALID_HANDLE_VALUE)
-            return KesZipErrorCreate;
-    }
-
-    int32_t status = FillFile(data, file, decoded);
-    if (status == KesZipOk && IsValidDate(entry) &&
-        !KesSetHandleLocalTime(file, static_cast<WORD>(entry.year), static_cast<WORD>(entry.month),
-                               static_cast<WORD>(entry.day), static_cast<WORD>(entry.hour),
-                               static_cast<WORD>(entry.minute), static_cast<WORD>(entry.second)))
-        status = KesZipErrorWrite;
-    if (status == KesZipOk && unnamed)
-        status = NameUnnamedFile(file, folder, target, temporary, claim);
-    if (!CloseHandle(file) && status == KesZipOk)
-        status = KesZipErrorWrite;
-    if (status == KesZipOk && !temporary.empty() &&
-        !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        status = KesZipErrorCreate;
-    if (status != KesZipOk) {
-        if (!temporary.empty())
-            DeleteFileA(temporary.c_str());
+    KesZipWrittenEntry file(folder, Below(folder, path.file), AttributesOf(entry), entry.size);
+    if (const int32_t created = file.Create(); created != KesZipOk)
+        return created;
+    const int32_t status = FillFile(data, file.Handle(), decoded);
+    if (status != KesZipOk)
         return status;
-    }
-    // The others came with the file.
-    if (!(attributes & FILE_ATTRIBUTE_READONLY))
-        return KesZipOk;
-    return SetFileAttributesA(target.c_str(), attributes) ? KesZipOk : KesZipErrorCreate;
+    if (IsValidDate(entry) &&
+        !KesSetHandleLocalTime(file.Handle(), static_cast<WORD>(entry.year),
+                               static_cast<WORD>(entry.month), static_cast<WORD>(entry.day),
+                               static_cast<WORD>(entry.hour), static_cast<WORD>(entry.minute),
+                               static_cast<WORD>(entry.second)))
+        return KesZipErrorWrite;
+    written = std::move(file);
+    return KesZipOk;
 }
 
 }  // namespace
@@ -248,7 +156,7 @@ bool KesZipStillListed(unzFile zip, const KesZipEntry& entry, const KesZipEntryP
 
 int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
                          const KesZipEntryPlace& place, bool stripPaths,
-                         const KesZipDecoded& decoded) {
+                         const KesZipDecoded& decoded, KesZipWrittenEntry* unlanded) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
         return KesZipErrorUnsafeName;
@@ -259,7 +167,15 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
     // Data decoded ahead was read after the same look at the record.
     if (!decoded && !KesZipStillListed(zip, entry, place))
         return KesZipErrorArchive;
-    return WriteFileEntry(zip, stream, entry, place, path, decoded);
+    KesZipWrittenEntry written;
+    const int32_t status = WriteFileEntry(zip, stream, entry, place, path, decoded,
+                                          unlanded ? CurrentDirectory() : std::string(), written);
+    if (status != KesZipOk)
+        return status;
+    if (!unlanded)
+        return written.Land();
+    *unlanded = std::move(written);
+    return KesZipOk;
 }
 
 int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,

@@ -14,15 +14,19 @@
 #include "KesZipListing.h"
 
 class KesZipFileStream;
+class KesZipWrittenEntry;
 
 // An entry's data when it was decoded ahead and checked (see KesZipDecodeAhead).
 using KesZipDecoded = std::optional<std::span<const uint8_t>>;
 
 // A KesZipStatus. The data comes from decoded when there is some, else from
-// the archive, whose data is read through stream.
+// the archive, whose data is read through stream. With unlanded, a file entry
+// is written whole and checked but left without its name, in unlanded, whose
+// Land names it (its paths are then full, whatever the current directory).
 int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
                          const KesZipEntryPlace& place, bool stripPaths,
-                         const KesZipDecoded& decoded = std::nullopt);
+                         const KesZipDecoded& decoded = std::nullopt,
+                         KesZipWrittenEntry* unlanded = nullptr);
 
 // Reads the entry as KesZipWriteEntry would write it, writing nothing: its name
 // by the same rules, its data decoded whole and checked. A KesZipStatus.

@@ -48,7 +48,8 @@ void KesZipExtractor::ReleaseListing() {
     soleMark = kMarksUnknown;
 }
 
-bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths) {
+bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths,
+                                   KesZipWrittenEntry* unlanded) {
     if (!pListing || !KesZipListingIsCurrent(pListing, strArchivePath)) {
         ReleaseListing();
         int32_t count = 0;
@@ -70,14 +71,15 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     // to that folder again.
     if (sweptDirectories.insert(directory).second)
         KesRemoveAbandonedIn(directory, {kTemporaryPattern});
-    const bool extracted = ExtractHere(name, stripPaths);
+    const bool extracted = ExtractHere(name, stripPaths, unlanded);
     if (extracted || !wasThere || IsDirectory(directory))
         return extracted;
     // The folder was taken away since the last entry: made again, the entry is tried once more.
-    return EnterDirectory(directory) && pListing && ExtractHere(name, stripPaths);
+    return EnterDirectory(directory) && pListing && ExtractHere(name, stripPaths, unlanded);
 }
 
-bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
+bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths,
+                                  KesZipWrittenEntry* unlanded) {
     if (soleMark == kMarksUnknown)
         SetAllMarks(pListing, false);
     else if (soleMark >= 0)
@@ -88,7 +90,7 @@ bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths) {
         return false;
     pListing->marks[entry] = 1;
     soleMark = entry;
-    iLastResult = KesZipExtractSoleMark(pListing, entry, stripPaths);
+    iLastResult = KesZipExtractSoleMark(pListing, entry, stripPaths, unlanded);
     // An archive found changed or damaged is read afresh for the next entry.
     if (iLastResult == KesZipErrorArchive)
         ReleaseListing();

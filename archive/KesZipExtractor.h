@@ -8,6 +8,7 @@
 
 #include "KesString.h"
 #include "KesZipListing.h"
+#include "KesZipWrittenEntry.h"
 
 class KesZipExtractor {
 public:
@@ -19,8 +20,10 @@ public:
     // Extracts the first entry whose name equals name (ASCII letters folded)
     // into directory, which is created when missing and left as the current
     // directory. False when the archive cannot be read, the entry is missing,
-    // or its extraction failed.
-    bool ExtractEntry(const char* name, const char* directory, bool stripPaths);
+    // or its extraction failed. With unlanded, the entry's file is written
+    // whole and checked but has no name until unlanded->Land().
+    bool ExtractEntry(const char* name, const char* directory, bool stripPaths,
+                      KesZipWrittenEntry* unlanded = nullptr);
 
     // The names of the entries the caller will ask for from now on, in order,
     // so that their data may be decoded while earlier ones are written. Asking
@@ -40,7 +43,7 @@ public:
 private:
     void ReleaseListing();
     // Extracts the named entry of the current listing into the current directory.
-    bool ExtractHere(const char* name, bool stripPaths);
+    bool ExtractHere(const char* name, bool stripPaths, KesZipWrittenEntry* unlanded);
     // Hands the rest of the caller's order to the listing, to decode ahead.
     void PlanListing();
     // Counts name as taken in the caller's order, or ends the order when it is another.

@@ -202,13 +202,14 @@ int32_t KesZipFindEntry(const KesZipListing* listing, const char* name) {
 namespace {
 
 // Extracts the record at index unless it is encrypted; a KesZipStatus.
-int32_t ExtractRecord(KesZipListing* listing, int32_t index, bool stripPaths) {
+int32_t ExtractRecord(KesZipListing* listing, int32_t index, bool stripPaths,
+                      KesZipWrittenEntry* unlanded = nullptr) {
     if (listing->entries[index].encrypted)
         return KesZipOk;
     KesZipArchive& archive = *listing->archive;
     const auto decoded = archive.ahead ? archive.ahead->Take(index) : std::nullopt;
     return KesZipWriteEntry(archive.zip, *archive.stream, listing->entries[index],
-                            archive.catalog->Place(index), stripPaths, decoded);
+                            archive.catalog->Place(index), stripPaths, decoded, unlanded);
 }
 
 }  // namespace
@@ -232,8 +233,9 @@ int32_t ExtractMarked(KesZipListing* listing, bool stripPaths) {
     return KesZipOk;
 }
 
-int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths) {
-    return ExtractRecord(listing, marked, stripPaths);
+int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths,
+                              KesZipWrittenEntry* unlanded) {
+    return ExtractRecord(listing, marked, stripPaths, unlanded);
 }
 
 void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct KesZipArchive;  // the reader's open archive
+class KesZipWrittenEntry;
 
 // One record per entry, in directory order, then one terminator record.
 struct KesZipEntry {
@@ -65,8 +66,11 @@ int32_t KesZipFindEntry(const KesZipListing* listing, const char* name);
 int32_t ExtractMarked(KesZipListing* listing, bool stripPaths);
 
 // ExtractMarked for a listing whose only marked record is marked (the caller
-// knows, having cleared the others): no pass over every mark.
-int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths);
+// knows, having cleared the others): no pass over every mark. With unlanded,
+// a file entry is left whole and checked but without its name (see
+// KesZipWriteEntry).
+int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool stripPaths,
+                              KesZipWrittenEntry* unlanded = nullptr);
 
 // The indexes of the entries the caller will extract next, in order, one
 // after the other, so that their data may be decoded while earlier ones are

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KesDebug.h"
+#include "KesFileGroup.h"
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
@@ -50,6 +51,11 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         order.emplace_back(static_cast<const char*>(file->strName));
     extractor.ExpectEntries(std::move(order));
 
+    // Plain files' values are committed a group at a time, each before its
+    // file takes its name; any other file lands and is registered on its own,
+    // after the group before it.
+    KesFileGroup group(productKey);
+    KesString failedName;
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
         KesString text;
@@ -81,6 +87,36 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
             break;  // no directory: refused below like a failed extraction
         }
 
+        KesString installed(directory);
+        installed.AppendPath(name);
+        if (productKey && !staging && file->iRole != KesRoleUninstaller &&
+            directory.GetLength() > 0 && KesFileGroup::MayJoin(installed)) {
+            KesZipWrittenEntry written;
+            const bool extracted = extractor.ExtractEntry(name, directory, false, &written);
+            if (extracted) {
+                progress->SetPosition(static_cast<int>(accumulated / fileCount));
+                accumulated += 100;
+                KesString valueName;
+                valueName.Format("File%d", ++registeredFiles);
+                group.Add(std::move(written), name, valueName, installed);
+            }
+            // Those written before a failure land first, as they would have
+            // one by one.
+            if ((!extracted || group.IsFull()) && !group.Land(failedName)) {
+                ReportError(7, failedName);
+                return false;
+            }
+            if (!extracted) {
+                ReportError(7, name);
+                return false;
+            }
+            continue;
+        }
+        if (!group.Land(failedName)) {
+            ReportError(7, failedName);
+            return false;
+        }
+
         if (directory.GetLength() == 0 || !extractor.ExtractEntry(name, directory, false)) {
             ReportError(7, name);
             return false;
@@ -103,7 +139,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         }
 
         if (productKey) {
-            KesString installed(directory);
+            installed = directory;
             installed.AppendPath(name);
             KesString data = ShortPath(installed);
             if (file->iRole == KesRoleUninstaller) {
@@ -124,6 +160,10 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
                 SetText(productKey, valueName, data);
             }
         }
+    }
+    if (!group.Land(failedName)) {
+        ReportError(7, failedName);
+        return false;
     }
     progress->SetPosition(100);
     return true;

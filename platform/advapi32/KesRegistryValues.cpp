@@ -33,11 +33,22 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     return CopyValueOut(value, type, data, dataSize);
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
-                    DWORD dataSize) {
-    if ((data == nullptr && dataSize != 0) ||
-        (valueName != nullptr && std::strlen(valueName) > kMaxValueNameLength))
+namespace {
+
+bool IsValidValue(const KesRegValue& value) {
+    return (value.data != nullptr || value.size == 0) &&
+           (value.name == nullptr || std::strlen(value.name) <= kMaxValueNameLength);
+}
+
+}  // namespace
+
+LONG KesRegSetValuesA(HKEY key, const KesRegValue* values, DWORD count) {
+    if (values == nullptr && count != 0)
         return ERROR_INVALID_PARAMETER;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!IsValidValue(values[i]))
+            return ERROR_INVALID_PARAMETER;
+    }
     OpenKey open;
     if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
         return found;
@@ -52,8 +63,18 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
         return transaction.Result();
     if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
         return checked;
-    const LONG set = store->SetValue(open.id, valueName ? valueName : "", type, data, dataSize);
-    if (set != ERROR_SUCCESS)
-        return set;
+    for (DWORD i = 0; i < count; ++i) {
+        const KesRegValue& value = values[i];
+        const LONG set = store->SetValue(open.id, value.name ? value.name : "", value.type,
+                                         value.data, value.size);
+        if (set != ERROR_SUCCESS)
+            return set;
+    }
     return transaction.Commit();
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
+                    DWORD dataSize) {
+    const KesRegValue value{valueName, type, data, dataSize};
+    return KesRegSetValuesA(key, &value, 1);
 }

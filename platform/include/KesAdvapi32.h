@@ -72,6 +72,17 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
                       LPDWORD dataSize);
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataSize);
+// One value for KesRegSetValuesA, as RegSetValueExA takes it.
+struct KesRegValue {
+    LPCSTR name;
+    DWORD type;
+    const BYTE* data;
+    DWORD size;
+};
+// Sets the values of the key in order, as RegSetValueExA would one by one,
+// in one change of the registry: other handles and processes see all of them
+// or none; on a failure none is set.
+LONG KesRegSetValuesA(HKEY key, const KesRegValue* values, DWORD count);
 LONG RegCloseKey(HKEY key);
 // Needs KEY_SET_VALUE on the key; ERROR_FILE_NOT_FOUND when there is no such value.
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);

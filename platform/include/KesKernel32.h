@@ -93,6 +93,9 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 BOOL KesSetHandleLocalTime(HANDLE file, WORD year, WORD month, WORD day, WORD hour, WORD minute,
                            WORD second);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
+// True when the one name (no separators) is an 8.3 name as it stands: in a
+// path, GetShortPathNameA keeps it as written, whatever else the folder holds.
+BOOL KesIsShortName(LPCSTR name);
 
 enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel };
 struct WIN32_FILE_ATTRIBUTE_DATA {

@@ -48,6 +48,14 @@ bool AllShortNames(std::string_view names) {
 
 }  // namespace
 
+BOOL KesIsShortName(LPCSTR name) {
+    if (name == nullptr)
+        return FALSE;
+    const std::string_view text = name;
+    return text.find_first_of("\\/") == std::string_view::npos && text != "." && text != ".." &&
+           IsShortName(text);
+}
+
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength) {
     if (longPath == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

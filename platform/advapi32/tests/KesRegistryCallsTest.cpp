@@ -358,3 +358,45 @@ TEST_F(RegistryCalls, EnumerationNeedsItsRights) {
 }
 
 }  // namespace
+
+// Several values in one change: in order, all of them or none.
+TEST_F(RegistryCalls, SetValuesSetsAllInOrderOrNone) {
+    ASSERT_EQ(Set("File1", REG_SZ, "old"s + '\0'), ERROR_SUCCESS);
+    const BYTE first[] = "C:\\A.DAT";
+    const BYTE second[] = "C:\\B.DAT";
+    const DWORD count = 7;
+    const KesRegValue values[] = {
+        {"File1", REG_SZ, first, sizeof first},
+        {"File2", REG_SZ, second, sizeof second},
+        {"Count", REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count},
+    };
+    ASSERT_EQ(KesRegSetValuesA(test.key, values, 3), ERROR_SUCCESS);
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Test", "File1"),
+              (StoredValue{REG_SZ, "C:\\A.DAT"s + '\0'}));
+    EXPECT_EQ(ReadMachineValue("SOFTWARE\\Test", "Count"),
+              (StoredValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&count), 4)}));
+    char name[16];
+    DWORD nameSize = sizeof name;
+    ASSERT_EQ(RegEnumValueA(test.key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "File2");
+
+    const std::string tooLong(16384, 'N');
+    const KesRegValue refused[] = {
+        {"Fresh", REG_SZ, first, sizeof first},
+        {tooLong.c_str(), REG_SZ, first, sizeof first},
+    };
+    EXPECT_EQ(KesRegSetValuesA(test.key, refused, 2), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(ReadMachineValue("SOFTWARE\\Test", "Fresh").has_value());
+    const KesRegValue noData[] = {{"Fresh", REG_SZ, nullptr, 4}};
+    EXPECT_EQ(KesRegSetValuesA(test.key, noData, 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(KesRegSetValuesA(test.key, nullptr, 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(KesRegSetValuesA(test.key, nullptr, 0), ERROR_SUCCESS);
+
+    ScopedKey reader;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, KEY_READ, &reader.key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(KesRegSetValuesA(reader.key, values, 1), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test"), ERROR_SUCCESS);
+    EXPECT_EQ(KesRegSetValuesA(test.key, values, 2), ERROR_KEY_DELETED);
+}

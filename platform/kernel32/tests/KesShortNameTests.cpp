@@ -132,3 +132,29 @@ TEST_F(ShortNames, ShortPathsReachTheLongEntries) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~1\\SAMPLE~1\\~"), INVALID_FILE_ATTRIBUTES);
 }
+
+// A name KesIsShortName accepts keeps its form in a short path, beside long
+// names whose derived short names are alike.
+TEST_F(ShortNames, ShortNamesAreKeptAsTheyStand) {
+    const struct {
+        const char* name;
+        bool isShort;
+    } cases[] = {
+        {"f0037.dat", true},     {"README", true},        {"OTHERN~1.TXT", true},
+        {"a.b.c", false},        {"Long Name.txt", false}, {"toolongname.txt", false},
+        {"file.text", false},    {"name.", false},        {"", false},
+        {".", false},            {"..", false},           {"d00\\f.dat", false},
+        {"d00/f.dat", false},    {"a+b.txt", false},      {"\xC9t\xE9.scr", true},
+    };
+    ASSERT_TRUE(CreateDirectoryA("C:\\Long Folder", nullptr));
+    Create("C:\\Long Folder\\Long Folder Entry.txt");
+    for (const auto& c : cases) {
+        EXPECT_EQ(KesIsShortName(c.name) != FALSE, c.isShort) << c.name;
+        if (!c.isShort)
+            continue;
+        const std::string path = std::string("C:\\Long Folder\\") + c.name;
+        Create(path);
+        EXPECT_EQ(ShortPath(path.c_str()), std::string("C:\\LONGFO~1\\") + c.name);
+    }
+    EXPECT_FALSE(KesIsShortName(nullptr));
+}

@@ -1,0 +1,82 @@
+#include "KesFileGroup.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "KesZipListing.h"
+
+namespace {
+
+// Few enough that a crowd of small files still lands in steps the user sees.
+constexpr size_t kMaxFiles = 64;
+constexpr int64_t kMaxBytes = 1 << 20;
+
+// Where the last name of the path starts.
+size_t LastNameAt(std::string_view path) {
+    const size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+bool KesFileGroup::MayJoin(const char* installedPath) {
+    const std::string_view path = installedPath;
+    const size_t name = LastNameAt(path);
+    return name > 0 && KesIsShortName(installedPath + name);
+}
+
+KesString KesFileGroup::ShortFolderPath(const KesString& folder) {
+    if (strLastFolder.GetLength() == 0 || std::strcmp(strLastFolder, folder) != 0) {
+        char shortPath[MAX_PATH] = {};
+        if (GetShortPathNameA(folder, shortPath, sizeof shortPath) == 0)
+            shortPath[0] = '\0';
+        strLastFolder = folder;
+        strLastShortFolder = shortPath;
+    }
+    return strLastShortFolder;
+}
+
+void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
+                       const KesString& installedPath) {
+    // GetShortPathNameA keeps an 8.3 name and the separators as written.
+    const size_t at = LastNameAt(static_cast<const char*>(installedPath));
+    KesString folder;
+    folder.Assign(installedPath, static_cast<unsigned>(at - 1));
+    KesString data = ShortFolderPath(folder);
+    if (data.GetLength() > 0)
+        data += installedPath.Right(installedPath.GetLength() - static_cast<unsigned>(at - 1));
+    waitingBytes += file.Size();
+    members.push_back(Member{std::move(file), name, valueName, data});
+}
+
+bool KesFileGroup::IsFull() const {
+    return members.size() >= kMaxFiles || waitingBytes >= kMaxBytes;
+}
+
+bool KesFileGroup::Land(KesString& failedName) {
+    std::vector<KesRegValue> values;
+    values.reserve(members.size());
+    for (const Member& member : members) {
+        values.push_back({member.valueName, REG_SZ,
+                          reinterpret_cast<const BYTE*>(static_cast<const char*>(member.data)),
+                          member.data.GetLength() + 1});
+    }
+    // As with each value written on its own, a registry that takes none
+    // leaves the files to be installed all the same.
+    if (!values.empty())
+        KesRegSetValuesA(hProductKey, values.data(), static_cast<DWORD>(values.size()));
+
+    std::vector<Member> landing = std::exchange(members, {});
+    waitingBytes = 0;
+    strLastFolder.Empty();
+    for (size_t i = 0; i < landing.size(); ++i) {
+        if (landing[i].file.Land() == KesZipOk)
+            continue;
+        for (size_t taken = i; taken < landing.size(); ++taken)
+            RegDeleteValueA(hProductKey, landing[taken].valueName);
+        failedName = landing[i].name;
+        return false;
+    }
+    return true;
+}

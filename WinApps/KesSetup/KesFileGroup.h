@@ -1,0 +1,50 @@
+// Installed files that wait for their names, with their uninstall values.
+// Land commits the values in one change of the registry and only then names
+// the files, in order: however a run ends, every file under its name has its
+// value. A value whose file never got its name costs an uninstall nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "KesString.h"
+#include "KesWindows.h"
+#include "KesZipWrittenEntry.h"
+
+class KesFileGroup {
+public:
+    explicit KesFileGroup(HKEY productKey) : hProductKey(productKey) {}
+
+    // Only a file whose path will end in an 8.3 name may join (KesIsShortName):
+    // its short path is known before it has its name.
+    static bool MayJoin(const char* installedPath);
+
+    // Adds the file of the entry name, written whole, that lands at
+    // installedPath, with its value valueName.
+    void Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
+             const KesString& installedPath);
+    // Enough waits that it should land now.
+    bool IsFull() const;
+
+    // Commits the values, then names the files in order. When a file cannot
+    // take its name, its value and those after it are taken back, the files
+    // after it dropped, and its entry's name goes to failedName: false.
+    bool Land(KesString& failedName);
+
+private:
+    struct Member {
+        KesZipWrittenEntry file;
+        KesString name;
+        KesString valueName;
+        KesString data;
+    };
+
+    // The short path of a folder: files of a group mostly share one.
+    KesString ShortFolderPath(const KesString& folder);
+
+    HKEY hProductKey;
+    std::vector<Member> members;
+    int64_t waitingBytes = 0;
+    KesString strLastFolder;
+    KesString strLastShortFolder;
+};
