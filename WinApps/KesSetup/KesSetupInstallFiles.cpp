@@ -103,7 +103,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
             // Those written before a failure land first, as they would have
             // one by one.
             if ((!extracted || group.IsFull()) && !group.Land(failedName)) {
-                ReportError(7, failedName);
+                ReportError(7, static_cast<const char*>(failedName));
                 return false;
             }
             if (!extracted) {
@@ -113,7 +113,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
             continue;
         }
         if (!group.Land(failedName)) {
-            ReportError(7, failedName);
+            ReportError(7, static_cast<const char*>(failedName));
             return false;
         }
 
@@ -162,7 +162,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         }
     }
     if (!group.Land(failedName)) {
-        ReportError(7, failedName);
+        ReportError(7, static_cast<const char*>(failedName));
         return false;
     }
     progress->SetPosition(100);

@@ -127,6 +127,47 @@ TEST_F(ZipExtractorTest, ReplacesAnExistingFileButNeverAReadOnlyOne) {
     }
 }
 
+// An entry left without its name does not stand under it until it lands (an
+// unnamed file is not seen at all), in the folder it was written for whatever
+// the current directory is then; one dropped leaves nothing, and one that
+// cannot take its name leaves what was there.
+TEST_F(ZipExtractorTest, AnEntryLeftUnlandedShowsOnlyWhenItLands) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "written unnamed" : "written under a temporary name");
+        const UnnamedChoice choice(unnamed);
+        fs::remove_all(Host("C:\\Target"));
+        UseArchive({{.name = "sub/one.dat", .data = "one", .externalAttributes = 0x21},
+                    {.name = "two.dat", .data = "two"},
+                    {.name = "three.dat", .data = "three"}});
+        KesWriteHostFile(Host("C:\\Target") / "TWO.DAT", "old two");
+        fs::create_directories(Host("C:\\Target\\three.dat"));
+
+        KesZipWrittenEntry one;
+        KesZipWrittenEntry two;
+        KesZipWrittenEntry three;
+        ASSERT_TRUE(extractor.ExtractEntry("sub/one.dat", "C:\\Target", false, &one));
+        ASSERT_TRUE(extractor.ExtractEntry("two.dat", "C:\\Target", false, &two));
+        ASSERT_TRUE(extractor.ExtractEntry("three.dat", "C:\\Target", false, &three));
+        EXPECT_FALSE(fs::exists(Host("C:\\Target\\sub\\one.dat")));
+        EXPECT_EQ(Read("C:\\Target\\two.dat"), "old two");
+        if (unnamed) {
+            EXPECT_EQ(Names("C:\\Target\\sub"), std::vector<std::string>{});
+        }
+
+        ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+        EXPECT_EQ(one.Land(), KesZipOk);
+        EXPECT_EQ(Read("C:\\Target\\sub\\one.dat"), "one");
+        EXPECT_NE(GetFileAttributesA("C:\\Target\\sub\\one.dat") & FILE_ATTRIBUTE_READONLY, 0u);
+        EXPECT_EQ(one.Land(), KesZipOk);  // nothing left to land
+        EXPECT_EQ(three.Land(), KesZipErrorCreate);
+        two = KesZipWrittenEntry();  // dropped
+        EXPECT_EQ(Read("C:\\Target\\two.dat"), "old two");
+        EXPECT_EQ(Names("C:\\Target"), (std::vector<std::string>{"TWO.DAT", "sub", "three.dat"}));
+        EXPECT_EQ(Names("C:\\Target\\sub"), std::vector<std::string>{"one.dat"});
+        ASSERT_TRUE(SetFileAttributesA("C:\\Target\\sub\\one.dat", FILE_ATTRIBUTE_NORMAL));
+    }
+}
+
 // A killed run's entry file, half written under its temporary name, goes
 // when a run writes to that folder again; a live run's (claimed) stays, and
 // so does a folder of that name, which can only be the user's.
