@@ -20,6 +20,14 @@ size_t LastNameAt(std::string_view path) {
 
 }  // namespace
 
+KesFileGroup::KesFileGroup(HKEY productKey, HKEY priorValues)
+    : hProductKey(productKey), hPriorValues(priorValues) {}
+
+KesFileGroup::~KesFileGroup() {
+    if (hPriorValues)
+        RegCloseKey(hPriorValues);
+}
+
 bool KesFileGroup::MayJoin(const char* installedPath) {
     const std::string_view path = installedPath;
     const size_t name = LastNameAt(path);
@@ -46,8 +54,34 @@ void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
     KesString data = ShortFolderPath(folder);
     if (data.GetLength() > 0)
         data += installedPath.Right(installedPath.GetLength() - static_cast<unsigned>(at - 1));
+    std::optional<PriorValue> prior;
+    DWORD size = 0;
+    if (hPriorValues &&
+        RegQueryValueExA(hPriorValues, valueName, nullptr, nullptr, nullptr, &size) ==
+            ERROR_SUCCESS) {
+        PriorValue value{REG_NONE, std::string(size, '\0')};
+        if (RegQueryValueExA(hPriorValues, valueName, nullptr, &value.type,
+                             reinterpret_cast<BYTE*>(value.bytes.data()), &size) ==
+            ERROR_SUCCESS) {
+            value.bytes.resize(size);
+            prior = std::move(value);
+        }
+    }
     waitingBytes += file.Size();
-    members.push_back(Member{std::move(file), name, valueName, data});
+    members.push_back(Member{std::move(file), name, valueName, data, std::move(prior)});
+}
+
+void KesFileGroup::TakeBack(const std::vector<Member>& landing, size_t first) {
+    for (size_t i = first; i < landing.size(); ++i) {
+        const Member& member = landing[i];
+        if (!member.prior) {
+            RegDeleteValueA(hProductKey, member.valueName);
+            continue;
+        }
+        RegSetValueExA(hProductKey, member.valueName, 0, member.prior->type,
+                       reinterpret_cast<const BYTE*>(member.prior->bytes.data()),
+                       static_cast<DWORD>(member.prior->bytes.size()));
+    }
 }
 
 bool KesFileGroup::IsFull() const {
@@ -73,8 +107,7 @@ bool KesFileGroup::Land(KesString& failedName) {
     for (size_t i = 0; i < landing.size(); ++i) {
         if (landing[i].file.Land() == KesZipOk)
             continue;
-        for (size_t taken = i; taken < landing.size(); ++taken)
-            RegDeleteValueA(hProductKey, landing[taken].valueName);
+        TakeBack(landing, i);
         failedName = landing[i].name;
         return false;
     }

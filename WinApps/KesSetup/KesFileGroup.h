@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "KesString.h"
@@ -13,7 +15,12 @@
 
 class KesFileGroup {
 public:
-    explicit KesFileGroup(HKEY productKey) : hProductKey(productKey) {}
+    // priorValues, when not null, reads the product key as it was before
+    // (the key was there already); the group closes it.
+    KesFileGroup(HKEY productKey, HKEY priorValues);
+    ~KesFileGroup();
+    KesFileGroup(const KesFileGroup&) = delete;
+    KesFileGroup& operator=(const KesFileGroup&) = delete;
 
     // Only a file whose path will end in an 8.3 name may join (KesIsShortName):
     // its short path is known before it has its name.
@@ -27,22 +34,33 @@ public:
     bool IsFull() const;
 
     // Commits the values, then names the files in order. When a file cannot
-    // take its name, its value and those after it are taken back, the files
-    // after it dropped, and its entry's name goes to failedName: false.
+    // take its name, its value and those after it are taken back (as they
+    // were before, when the key held them already), the files after it
+    // dropped, and its entry's name goes to failedName: false.
     bool Land(KesString& failedName);
 
 private:
+    struct PriorValue {
+        DWORD type = REG_NONE;
+        std::string bytes;
+    };
     struct Member {
         KesZipWrittenEntry file;
         KesString name;
         KesString valueName;
         KesString data;
+        std::optional<PriorValue> prior;  // the value before, if any
     };
+
+    // Puts the values of the members from first on back as they were.
+    void TakeBack(const std::vector<Member>& landing, size_t first);
 
     // The short path of a folder: files of a group mostly share one.
     KesString ShortFolderPath(const KesString& folder);
 
     HKEY hProductKey;
+    // A value taken back is put back as it was, when it was there.
+    HKEY hPriorValues;
     std::vector<Member> members;
     int64_t waitingBytes = 0;
     KesString strLastFolder;

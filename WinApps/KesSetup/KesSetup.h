@@ -70,6 +70,7 @@ public:
     HKEY hUninstallKey = nullptr;
     HKEY hProductKey = nullptr;
     bool bReinstall = false;
+    bool bProductKeyExisted = false;  // before this run: it may hold values of an earlier one
     // The user cancelled the wizard (while a page worked, a wait was given up).
     bool bWizardCancelled = false;
     KesString strMainFile;

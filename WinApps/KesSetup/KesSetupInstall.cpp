@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 
 // Each disk and the file installation take 100 units of the bar; a count whose
 // scale does not fit an int, or a negative one, cannot come from a sound package.
@@ -77,6 +76,7 @@ bool KesSetup::Install() {
             IsSingleKeyName(info.strProductName) &&
             RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_WRITE, nullptr, &hProductKey, &disposition) == ERROR_SUCCESS;
+        bProductKeyExisted = created && disposition == REG_OPENED_EXISTING_KEY;
         int answer = IDYES;
         // Cancelled while the registry was held by another program: no questions.
         if (bWizardCancelled)

@@ -54,7 +54,14 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     // Plain files' values are committed a group at a time, each before its
     // file takes its name; any other file lands and is registered on its own,
     // after the group before it.
-    KesFileGroup group(productKey);
+    // The handle the values are written through may not read them.
+    HKEY priorValues = nullptr;
+    if (productKey && bProductKeyExisted) {
+        KesString path(kUninstallKey);
+        path.AppendPath(info.strProductName);
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &priorValues);
+    }
+    KesFileGroup group(productKey, priorValues);
     KesString failedName;
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
