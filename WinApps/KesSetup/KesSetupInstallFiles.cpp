@@ -53,8 +53,8 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
 
     // Plain files' values are committed a group at a time, each before its
     // file takes its name; any other file lands and is registered on its own,
-    // after the group before it.
-    // The handle the values are written through may not read them.
+    // after the group before it. The product's handle only writes: values a
+    // group may have to put back are read through another.
     HKEY priorValues = nullptr;
     if (productKey && bProductKeyExisted) {
         KesString path(kUninstallKey);
