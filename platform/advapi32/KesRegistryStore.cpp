@@ -368,16 +368,33 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& valu
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data,
-                             DWORD size) {
+LONG RegistryStore::Upsert(KeyId key, std::string_view name, DWORD type, const BYTE* data,
+                           DWORD size) {
     // An existing value keeps its name's spelling and its place in the order.
     SqliteStatement set(db,
                         "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
                         "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, "
                         "data = excluded.data");
     set.Bind(1, key).BindText(2, name).Bind(3, type).BindBlob(4, data, size);
-    if (const int step = set.Step(); step != SQLITE_DONE)
-        return ResultFromSqlite(step);
+    const int step = set.Step();
+    return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
+}
+
+LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data,
+                             DWORD size) {
+    if (const LONG set = Upsert(key, name, type, data, size); set != ERROR_SUCCESS)
+        return set;
+    return Touch(key);
+}
+
+LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+        const KesRegValue& value = values[i];
+        const LONG set =
+            Upsert(key, value.name ? value.name : "", value.type, value.data, value.size);
+        if (set != ERROR_SUCCESS)
+            return set;
+    }
     return Touch(key);
 }
 

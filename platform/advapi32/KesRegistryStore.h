@@ -70,6 +70,8 @@ public:
 
     LONG GetValue(KeyId key, std::string_view name, ValueRecord& value);
     LONG SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
+    // Each value in order, the key's time changed once.
+    LONG SetValues(KeyId key, const KesRegValue* values, DWORD count);
     LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
     // Every value in the order ValueAt counts them, in one query.
     LONG Values(KeyId key, std::vector<ValueRecord>& values);
@@ -89,6 +91,7 @@ private:
     LONG Execute(const char* sql);
     LONG Step(const char* sql);  // one statement, kept prepared
     LONG Touch(KeyId key);
+    LONG Upsert(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
 
     sqlite3* db;
     // Set once the connection is known to be sound, so that it may be kept.

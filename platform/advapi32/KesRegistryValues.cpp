@@ -63,13 +63,8 @@ LONG KesRegSetValuesA(HKEY key, const KesRegValue* values, DWORD count) {
         return transaction.Result();
     if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
         return checked;
-    for (DWORD i = 0; i < count; ++i) {
-        const KesRegValue& value = values[i];
-        const LONG set = store->SetValue(open.id, value.name ? value.name : "", value.type,
-                                         value.data, value.size);
-        if (set != ERROR_SUCCESS)
-            return set;
-    }
+    if (const LONG set = store->SetValues(open.id, values, count); set != ERROR_SUCCESS)
+        return set;
     return transaction.Commit();
 }
 
