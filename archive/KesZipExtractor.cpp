@@ -50,7 +50,8 @@ void KesZipExtractor::ReleaseListing() {
 
 bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool stripPaths,
                                    KesZipWrittenEntry* unlanded) {
-    if (!pListing || !KesZipListingIsCurrent(pListing, strArchivePath)) {
+    if (!pListing || !(bArchiveHeld ? KesZipListingIsOf(pListing, strArchivePath)
+                                    : KesZipListingIsCurrent(pListing, strArchivePath))) {
         ReleaseListing();
         int32_t count = 0;
         int32_t status = 0;

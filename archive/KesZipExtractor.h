@@ -39,6 +39,10 @@ public:
 
     int32_t iLastResult = 0;  // status of the last extraction that got that far
     KesString strArchivePath;
+    // Set by a caller that keeps the archive as it is while it extracts (its
+    // own claimed temporary file): the archive is looked at when it is
+    // listed, not again before every entry.
+    bool bArchiveHeld = false;
 
 private:
     void ReleaseListing();

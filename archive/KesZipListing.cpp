@@ -183,12 +183,16 @@ KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status) {
     return &archive.release()->listing;
 }
 
-bool KesZipListingIsCurrent(const KesZipListing* listing, const char* path) {
+bool KesZipListingIsOf(const KesZipListing* listing, const char* path) {
     const KesZipArchive& archive = *listing->archive;
-    if (!archive.zip || !archive.listed || !path || archive.catalog->Identity().path != path)
+    return archive.zip && archive.listed && path && archive.catalog->Identity().path == path;
+}
+
+bool KesZipListingIsCurrent(const KesZipListing* listing, const char* path) {
+    if (!KesZipListingIsOf(listing, path))
         return false;
     const std::optional<WIN32_FILE_ATTRIBUTE_DATA> now = FileDataOf(path);
-    return now && SameFile(*now, *archive.listed);
+    return now && SameFile(*now, *listing->archive->listed);
 }
 
 int32_t KesZipListingCount(const KesZipListing* listing) {

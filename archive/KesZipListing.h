@@ -49,6 +49,10 @@ const char* KesZipStatusText(int32_t status);
 // The listing, or null when the archive cannot be read; count and status may be null.
 KesZipListing* ListArchive(const char* path, int32_t* count, int32_t* status);
 
+// True when the listing was made of the archive at path (the path alone: the
+// file is not looked at).
+bool KesZipListingIsOf(const KesZipListing* listing, const char* path);
+
 // True while path still names the archive of the listing as it was listed
 // (the same size, creation and last-write times), so that the listing and its
 // open archive may serve the next extraction.

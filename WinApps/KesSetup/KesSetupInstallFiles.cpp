@@ -40,6 +40,8 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     GetSystemDirectoryA(systemDirectory, sizeof systemDirectory);
     KesZipExtractor extractor;
     extractor.strArchivePath = archivePath;
+    // The temporary archive is this run's own, claimed, and whole by now.
+    extractor.bArchiveHeld = true;
 
     const uint64_t fileCount = static_cast<uint64_t>(files.GetCount());
     uint64_t accumulated = 0;

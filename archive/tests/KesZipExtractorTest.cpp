@@ -464,6 +464,26 @@ TEST_F(ZipExtractorTest, SeesAnArchiveRewrittenAtTheSamePath) {
     EXPECT_EQ(Read("C:\\Target\\a.txt"), "second");
 }
 
+// A caller that holds the archive as it is spares the look before each entry:
+// what was listed is what is extracted, from the archive opened then.
+TEST_F(ZipExtractorTest, AHeldArchiveIsLookedAtWhenListedOnly) {
+    extractor.bArchiveHeld = true;
+    UseArchive({{.name = "a.txt", .data = "first"}, {.name = "b.txt", .data = "b"}});
+    ASSERT_TRUE(extractor.ExtractEntry("b.txt", "C:\\Target", false));
+    const fs::path archive = Host("C:\\WINDOWS\\TEMP") / "KST1.tmp";
+    fs::rename(archive, Host("C:\\WINDOWS\\TEMP") / "KST2.tmp");
+    KesWriteHostFile(archive, KesBuildZip({{.name = "a.txt", .data = "second"}}));
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\a.txt"), "first");
+
+    // Another archive is listed anew.
+    KesWriteHostFile(Host("C:\\WINDOWS\\TEMP") / "KST3.tmp",
+                     KesBuildZip({{.name = "a.txt", .data = "third"}}));
+    extractor.strArchivePath = "C:\\WINDOWS\\TEMP\\KST3.tmp";
+    ASSERT_TRUE(extractor.ExtractEntry("a.txt", "C:\\Target", false));
+    EXPECT_EQ(Read("C:\\Target\\a.txt"), "third");
+}
+
 // The archive is kept open between entries; a file put in its place under the
 // same size and last-write time must still be seen.
 TEST_F(ZipExtractorTest, SeesAnArchiveReplacedWithTheSameSizeAndTime) {
