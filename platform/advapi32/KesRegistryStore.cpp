@@ -395,7 +395,7 @@ LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count)
         if (set != ERROR_SUCCESS)
             return set;
     }
-    return Touch(key);
+    return count > 0 ? Touch(key) : ERROR_SUCCESS;
 }
 
 LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
