@@ -42,15 +42,9 @@ KesZipWrittenEntry::~KesZipWrittenEntry() {
     Discard();
 }
 
-KesZipWrittenEntry::KesZipWrittenEntry(KesZipWrittenEntry&& other) noexcept
-    : folder(std::move(other.folder)),
-      target(std::move(other.target)),
-      temporary(std::exchange(other.temporary, {})),
-      attributes(other.attributes),
-      size(other.size),
-      file(std::exchange(other.file, INVALID_HANDLE_VALUE)),
-      claim(std::exchange(other.claim, INVALID_HANDLE_VALUE)),
-      unnamed(other.unnamed) {}
+KesZipWrittenEntry::KesZipWrittenEntry(KesZipWrittenEntry&& other) noexcept {
+    *this = std::move(other);
+}
 
 KesZipWrittenEntry& KesZipWrittenEntry::operator=(KesZipWrittenEntry&& other) noexcept {
     if (this != &other) {

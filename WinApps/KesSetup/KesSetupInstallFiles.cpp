@@ -64,7 +64,22 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &priorValues);
     }
     KesFileGroup group(productKey, priorValues);
-    KesString failedName;
+    const auto landGroup = [&] {
+        KesString failedName;
+        if (group.Land(failedName))
+            return true;
+        ReportError(7, static_cast<const char*>(failedName));
+        return false;
+    };
+    const auto advanceProgress = [&] {
+        progress->SetPosition(static_cast<int>(accumulated / fileCount));
+        accumulated += 100;
+    };
+    const auto nextFileValue = [&] {
+        KesString valueName;
+        valueName.Format("File%d", ++registeredFiles);
+        return valueName;
+    };
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
         KesString text;
@@ -98,40 +113,32 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
 
         KesString installed(directory);
         installed.AppendPath(name);
-        if (productKey && !staging && file->iRole != KesRoleUninstaller &&
-            directory.GetLength() > 0 && KesFileGroup::MayJoin(installed)) {
+        if (productKey && file->iRole != KesRoleUninstaller && directory.GetLength() > 0 &&
+            KesFileGroup::MayJoin(installed)) {
             KesZipWrittenEntry written;
             const bool extracted = extractor.ExtractEntry(name, directory, false, &written);
             if (extracted) {
-                progress->SetPosition(static_cast<int>(accumulated / fileCount));
-                accumulated += 100;
-                KesString valueName;
-                valueName.Format("File%d", ++registeredFiles);
-                group.Add(std::move(written), name, valueName, installed);
+                advanceProgress();
+                group.Add(std::move(written), name, nextFileValue(), installed);
             }
             // Those written before a failure land first, as they would have
             // one by one.
-            if ((!extracted || group.IsFull()) && !group.Land(failedName)) {
-                ReportError(7, static_cast<const char*>(failedName));
+            if ((!extracted || group.IsFull()) && !landGroup())
                 return false;
-            }
             if (!extracted) {
                 ReportError(7, name);
                 return false;
             }
             continue;
         }
-        if (!group.Land(failedName)) {
-            ReportError(7, static_cast<const char*>(failedName));
+        if (!landGroup())
             return false;
-        }
 
         if (directory.GetLength() == 0 || !extractor.ExtractEntry(name, directory, false)) {
             ReportError(7, name);
             return false;
         }
-        progress->SetPosition(static_cast<int>(accumulated / fileCount));
-        accumulated += 100;
+        advanceProgress();
 
         // From the copy to the count, no uninstall elsewhere may remove the
         // shared uninstaller.
@@ -144,12 +151,10 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
             target.AppendPath(name);
             CopyIfNewer(source, target);
             staging.reset();
-            directory = windowsDirectory;
+            installed = target;
         }
 
         if (productKey) {
-            installed = directory;
-            installed.AppendPath(name);
             KesString data = ShortPath(installed);
             if (file->iRole == KesRoleUninstaller) {
                 data += " \"";
@@ -164,16 +169,12 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
                 }
                 SetText(productKey, "UninstallString", data);
             } else {
-                KesString valueName;
-                valueName.Format("File%d", ++registeredFiles);
-                SetText(productKey, valueName, data);
+                SetText(productKey, nextFileValue(), data);
             }
         }
     }
-    if (!group.Land(failedName)) {
-        ReportError(7, static_cast<const char*>(failedName));
+    if (!landGroup())
         return false;
-    }
     progress->SetPosition(100);
     return true;
 }

@@ -1,5 +1,5 @@
 // Optional libraries of the host, loaded at run time: the program needs none
-// of them, and only the C library and the X libraries at its start.
+// of them to start.
 #include <dlfcn.h>
 
 #include "KesKernel32.h"
