@@ -68,6 +68,9 @@ void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
         }
     }
     waitingBytes += file.Size();
+    // A group lands whole and starts anew: one allocation for all its members.
+    if (members.empty())
+        members.reserve(kMaxFiles);
     members.push_back(Member{std::move(file), name, valueName, data, std::move(prior)});
 }
 

@@ -9,6 +9,9 @@ namespace kes::registry {
 int CompareNames(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
+        // Names in one key mostly share a start: equal bytes fold alike.
+        if (a[i] == b[i])
+            continue;
         const int fa = static_cast<unsigned char>(kes::kernel32::UpperAnsi(a[i]));
         const int fb = static_cast<unsigned char>(kes::kernel32::UpperAnsi(b[i]));
         if (fa != fb)

@@ -1,5 +1,6 @@
 #include "KesAnsiText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -159,8 +160,19 @@ bool ExactAnsiFromUtf8(std::string_view utf8, std::string& ansi) {
 
 void AppendUtf8FromAnsi(std::string& out, std::string_view ansi) {
     out.reserve(out.size() + ansi.size());
-    for (char c : ansi) {
-        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+    // Paths are mostly ASCII, which both encodings spell alike: whole runs
+    // of it are copied at once.
+    size_t at = 0;
+    while (at < ansi.size()) {
+        const auto notAscii = std::find_if(ansi.begin() + static_cast<ptrdiff_t>(at), ansi.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const auto end = static_cast<size_t>(notAscii - ansi.begin());
+        out.append(ansi.substr(at, end - at));
+        if (end == ansi.size()) {
+            break;
+        }
+        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(ansi[end])));
+        at = end + 1;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 
 #include "KesFileObject.h"
 #include "KesFolderIndex.h"
@@ -94,8 +94,9 @@ BOOL KesNameUnnamedFile(HANDLE file, LPCSTR fileName) {
     if (target.entry.seen == HostEntry::Seen::Present) {
         return Fail(ERROR_ALREADY_EXISTS, FALSE);
     }
-    char source[40];
-    std::snprintf(source, sizeof source, "/proc/self/fd/%d", object->descriptor);
+    char source[40] = "/proc/self/fd/";
+    constexpr size_t kPrefix = sizeof "/proc/self/fd/" - 1;
+    *std::to_chars(source + kPrefix, source + sizeof source - 1, object->descriptor).ptr = '\0';
     const HostAt at = AtHost(target.host);
     if (linkat(AT_FDCWD, source, at.folder, at.path, AT_SYMLINK_FOLLOW) != 0) {
         const int error = errno;

@@ -1,5 +1,7 @@
 #include "KesWindowModel.h"
 
+#include <algorithm>
+
 #include "KesCrt.h"
 #include "KesKernel32.h"
 #include "KesSystemClasses.h"
@@ -15,22 +17,36 @@ WindowModel::WindowModel() {
     RegisterSystemClasses(*this);
 }
 
+namespace {
+
+constexpr uintptr_t kFirstHandle = 0x10010;
+constexpr uintptr_t kHandleStep = 4;
+
+}  // namespace
+
+size_t WindowModel::SlotOf(HWND handle) const {
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0)
+        return windows.size();
+    return std::min<size_t>((value - kFirstHandle) / kHandleStep, windows.size());
+}
+
 std::shared_ptr<Window> WindowModel::Find(HWND handle) const {
-    const auto found = windows.find(reinterpret_cast<uintptr_t>(handle));
-    return found == windows.end() ? nullptr : found->second;
+    const size_t slot = SlotOf(handle);
+    return slot < windows.size() ? windows[slot] : nullptr;
 }
 
 std::shared_ptr<Window> WindowModel::Add(std::unique_ptr<Window> window) {
     // Handles are never reused, so a stale handle can never reach a new window.
-    window->handle = reinterpret_cast<HWND>(nextHandle);
-    nextHandle += 4;
+    window->handle = reinterpret_cast<HWND>(kFirstHandle + windows.size() * kHandleStep);
     std::shared_ptr<Window> shared(std::move(window));
-    windows.emplace(reinterpret_cast<uintptr_t>(shared->handle), shared);
+    windows.push_back(shared);
     return shared;
 }
 
 void WindowModel::Remove(HWND handle) {
-    windows.erase(reinterpret_cast<uintptr_t>(handle));
+    if (const size_t slot = SlotOf(handle); slot < windows.size())
+        windows[slot].reset();
     if (focus == handle)
         focus = nullptr;
     std::erase_if(queue, [handle](const MSG& msg) { return msg.hwnd == handle; });
@@ -38,16 +54,16 @@ void WindowModel::Remove(HWND handle) {
 
 std::vector<HWND> WindowModel::All() const {
     std::vector<HWND> all;
-    all.reserve(windows.size());
-    for (const auto& [key, window] : windows)
-        all.push_back(window->handle);
+    for (const auto& window : windows)
+        if (window)
+            all.push_back(window->handle);
     return all;
 }
 
 std::vector<HWND> WindowModel::NeedingPaint() const {
     std::vector<HWND> needing;
-    for (const auto& [key, window] : windows)
-        if (window->needsPaint)
+    for (const auto& window : windows)
+        if (window && window->needsPaint)
             needing.push_back(window->handle);
     return needing;
 }

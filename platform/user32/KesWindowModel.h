@@ -4,7 +4,6 @@
 
 #include <array>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +66,15 @@ public:
     std::array<bool, 256> keysDown = {};  // as of the last key message taken
 
 private:
-    std::map<uintptr_t, std::shared_ptr<Window>> windows;
+    // Where the window of a handle would be; windows.size() for a handle
+    // never given out.
+    size_t SlotOf(HWND handle) const;
+
+    // The window of each handle given out, in order, empty once destroyed:
+    // a handle finds its window at once. The slot of a destroyed window
+    // stays (handles are never reused), 16 bytes for each window made.
+    std::vector<std::shared_ptr<Window>> windows;
     std::vector<std::unique_ptr<WindowClass>> classes;
-    uintptr_t nextHandle = 0x10010;
 };
 
 // The window of a handle, or null after setting ERROR_INVALID_WINDOW_HANDLE.
