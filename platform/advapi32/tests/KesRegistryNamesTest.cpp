@@ -33,6 +33,10 @@ TEST(RegistryNames, FoldCaseUnderWindows1252) {
         EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_LT(kes::registry::CompareNames("a", "B"), 0);
     EXPECT_GT(kes::registry::CompareNames("\xE0", "Z"), 0);
+    // A shared start, then letters that differ only in case, or do not.
+    EXPECT_EQ(kes::registry::CompareNames("File1a", "File1A"), 0);
+    EXPECT_LT(kes::registry::CompareNames("File1a", "File1B"), 0);
+    EXPECT_LT(kes::registry::CompareNames("File1\xE0", "File1\xC0\x41"), 0);
 }
 
 TEST(RegistryNames, SplitKeyPath) {

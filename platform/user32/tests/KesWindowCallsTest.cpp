@@ -61,6 +61,14 @@ TEST_F(KesWindowCalls, InvalidHandlesFailWithTheWindowError) {
     EXPECT_FALSE(PostMessageA(stale, WM_USER, 0, 0));
     EXPECT_FALSE(DestroyWindow(stale));
     EXPECT_FALSE(IsWindow(stale));
+    // Beside a live window's handle, or past the last one made, is no window.
+    const auto live = reinterpret_cast<uintptr_t>(child);
+    for (const uintptr_t near : {live + 1, live + 2, live + 4096}) {
+        SetLastError(0);
+        EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(near))) << near;
+        EXPECT_EQ(GetWindowTextLengthA(reinterpret_cast<HWND>(near)), 0) << near;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << near;
+    }
     EXPECT_EQ(
         CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
         nullptr);
