@@ -22,6 +22,16 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kSchemaVersion = 1;
+constexpr DWORD kRowsPerUpsert = 16;
+
+// Sets rows values of one key; an existing value keeps its name's spelling
+// and its place in the order, as each row sees the rows before it.
+std::string UpsertSql(DWORD rows) {
+    std::string sql = "INSERT INTO vals(key, name, type, data) VALUES";
+    for (DWORD row = 0; row < rows; ++row)
+        sql += row == 0 ? " (?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+    return sql + " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
+}
 
 int CompareCollated(void*, int sizeA, const void* a, int sizeB, const void* b) {
     return CompareNames(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
@@ -368,34 +378,45 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& valu
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::Upsert(KeyId key, std::string_view name, DWORD type, const BYTE* data,
-                           DWORD size) {
-    // An existing value keeps its name's spelling and its place in the order.
-    SqliteStatement set(db,
-                        "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
-                        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, "
-                        "data = excluded.data");
-    set.Bind(1, key).BindText(2, name).Bind(3, type).BindBlob(4, data, size);
-    const int step = set.Step();
-    return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
+LONG RegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
+    // Values set together go in as several rows of one statement: a run of
+    // the statement costs about a third of what a row costs alone.
+    static const std::string kSeveral = UpsertSql(kRowsPerUpsert);
+    static const std::string kOne = UpsertSql(1);
+    while (count > 0) {
+        const DWORD rows = count >= kRowsPerUpsert ? kRowsPerUpsert : 1;
+        SqliteStatement set(db, rows == 1 ? kOne.c_str() : kSeveral.c_str());
+        for (DWORD row = 0; row < rows; ++row) {
+            const KesRegValue& value = values[row];
+            const int first = static_cast<int>(row) * 4 + 1;
+            set.Bind(first, key)
+                .BindText(first + 1, value.name ? value.name : "")
+                .Bind(first + 2, value.type)
+                .BindBlob(first + 3, value.data, value.size);
+        }
+        if (const int step = set.Step(); step != SQLITE_DONE)
+            return ResultFromSqlite(step);
+        values += rows;
+        count -= rows;
+    }
+    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data,
                              DWORD size) {
-    if (const LONG set = Upsert(key, name, type, data, size); set != ERROR_SUCCESS)
+    const std::string named(name);
+    const KesRegValue value{named.c_str(), type, data, size};
+    if (const LONG set = Upsert(key, &value, 1); set != ERROR_SUCCESS)
         return set;
     return Touch(key);
 }
 
 LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count) {
-    for (DWORD i = 0; i < count; ++i) {
-        const KesRegValue& value = values[i];
-        const LONG set =
-            Upsert(key, value.name ? value.name : "", value.type, value.data, value.size);
-        if (set != ERROR_SUCCESS)
-            return set;
-    }
-    return count > 0 ? Touch(key) : ERROR_SUCCESS;
+    if (count == 0)
+        return ERROR_SUCCESS;
+    if (const LONG set = Upsert(key, values, count); set != ERROR_SUCCESS)
+        return set;
+    return Touch(key);
 }
 
 LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {

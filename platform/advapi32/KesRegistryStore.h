@@ -91,7 +91,8 @@ private:
     LONG Execute(const char* sql);
     LONG Step(const char* sql);  // one statement, kept prepared
     LONG Touch(KeyId key);
-    LONG Upsert(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
+    // Sets the values in order, in as few statements as it can.
+    LONG Upsert(KeyId key, const KesRegValue* values, DWORD count);
 
     sqlite3* db;
     // Set once the connection is known to be sound, so that it may be kept.

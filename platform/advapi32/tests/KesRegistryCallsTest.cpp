@@ -1,6 +1,9 @@
 // The registry calls as callers see them: results, error codes and what is
 // left in the out-parameters.
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "KesRegistryTestSupport.h"
 
@@ -360,6 +363,54 @@ TEST_F(RegistryCalls, EnumerationNeedsItsRights) {
 }  // namespace
 
 // Several values in one change: in order, all of them or none.
+// Many values set together end as they would one by one: the order of
+// their first setting, the first spelling and the last data of a name given
+// twice (in one stretch of values or far apart).
+TEST_F(RegistryCalls, ManyValuesSetTogetherEndAsSetOneByOne) {
+    std::vector<std::string> names;
+    std::vector<std::string> data;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("Value" + std::to_string(i));
+        data.push_back("D" + std::to_string(i) + '\0');
+    }
+    names[9] = "value5";
+    names[20] = "VALUE3";
+    names[37] = "Value36";
+    std::vector<KesRegValue> values;
+    for (size_t i = 0; i < names.size(); ++i)
+        values.push_back({names[i].c_str(), REG_SZ, reinterpret_cast<const BYTE*>(data[i].data()),
+                          static_cast<DWORD>(data[i].size())});
+    ASSERT_EQ(KesRegSetValuesA(test.key, values.data(), static_cast<DWORD>(values.size())),
+              ERROR_SUCCESS);
+    ScopedKey oneByOne;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\OneByOne", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &oneByOne.key, nullptr),
+              ERROR_SUCCESS);
+    for (const KesRegValue& value : values)
+        ASSERT_EQ(RegSetValueExA(oneByOne.key, value.name, 0, value.type, value.data, value.size),
+                  ERROR_SUCCESS);
+
+    const auto listed = [](HKEY key) {
+        std::vector<std::pair<std::string, std::string>> all;
+        char name[32];
+        BYTE bytes[32];
+        for (DWORD index = 0;; ++index) {
+            DWORD nameSize = sizeof name;
+            DWORD size = sizeof bytes;
+            if (RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, bytes, &size) !=
+                ERROR_SUCCESS)
+                return all;
+            all.emplace_back(name, std::string(reinterpret_cast<char*>(bytes), size));
+        }
+    };
+    const auto together = listed(test.key);
+    EXPECT_EQ(together, listed(oneByOne.key));
+    ASSERT_EQ(together.size(), 37u);
+    EXPECT_EQ(together[3], std::make_pair("Value3"s, "D20"s + '\0'));
+    EXPECT_EQ(together[5], std::make_pair("Value5"s, "D9"s + '\0'));
+    EXPECT_EQ(together[36], std::make_pair("Value39"s, "D39"s + '\0'));
+}
+
 TEST_F(RegistryCalls, SetValuesSetsAllInOrderOrNone) {
     ASSERT_EQ(Set("File1", REG_SZ, "old"s + '\0'), ERROR_SUCCESS);
     const BYTE first[] = "C:\\A.DAT";
