@@ -47,17 +47,14 @@ bool TakePosted(LPMSG msg, HWND window, UINT first, UINT last, bool remove) {
 // WM_PAINT is not queued: it is made when nothing else is waiting, for the
 // first visible window (parents before children) that needs painting.
 bool TakePaint(LPMSG msg, HWND window, UINT first, UINT last) {
-    auto& model = WindowModel::Current();
-    for (HWND handle : model.NeedingPaint()) {
-        if (!IsWindowVisible(handle))
-            continue;
-        MSG paint = {handle, WM_PAINT, 0, 0, MessageTime(), {0, 0}};
-        if (Matches(paint, window, first, last)) {
-            *msg = paint;
-            return true;
-        }
-    }
-    return false;
+    const HWND painted = WindowModel::Current().FirstNeedingPaint([&](HWND handle) {
+        return IsWindowVisible(handle) &&
+               Matches({handle, WM_PAINT, 0, 0, 0, {0, 0}}, window, first, last);
+    });
+    if (!painted)
+        return false;
+    *msg = {painted, WM_PAINT, 0, 0, MessageTime(), {0, 0}};
+    return true;
 }
 
 }  // namespace

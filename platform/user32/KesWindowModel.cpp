@@ -60,14 +60,6 @@ std::vector<HWND> WindowModel::All() const {
     return all;
 }
 
-std::vector<HWND> WindowModel::NeedingPaint() const {
-    std::vector<HWND> needing;
-    for (const auto& window : windows)
-        if (window && window->needsPaint)
-            needing.push_back(window->handle);
-    return needing;
-}
-
 const WindowClass* WindowModel::FindClass(const std::string& name) const {
     for (const auto& windowClass : classes)
         if (crt::CompareNoCase(windowClass->name.c_str(), name.c_str()) == 0)

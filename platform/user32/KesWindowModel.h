@@ -54,9 +54,15 @@ public:
     void Remove(HWND handle);
     // Every live window in creation order.
     std::vector<HWND> All() const;
-    // The live windows marked as needing paint, in creation order: asked each
-    // time the queue is looked at, and mostly none.
-    std::vector<HWND> NeedingPaint() const;
+    // The first live window, in creation order, marked as needing paint that
+    // accept takes; null when none. Asked each time the queue is looked at.
+    template <typename Accept>
+    HWND FirstNeedingPaint(Accept accept) const {
+        for (const auto& window : windows)
+            if (window && window->needsPaint && accept(window->handle))
+                return window->handle;
+        return nullptr;
+    }
 
     const WindowClass* FindClass(const std::string& name) const;
     bool AddClass(const WindowClass& windowClass);
