@@ -1,6 +1,8 @@
 // The parts of KesString that read the program's string table.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "KesApp.h"
 #include "KesKernel32.h"
@@ -35,7 +37,9 @@ bool KesString::LoadText(HINSTANCE module, UINT id) {
 void KesString::FormatText(UINT id, ...) {
     LoadText(id);
     char format[kFormatBufferSize];
-    std::snprintf(format, sizeof format, "%s", static_cast<const char*>(*this));
+    const size_t copied = std::min<size_t>(GetLength(), sizeof format - 1);
+    std::memcpy(format, static_cast<const char*>(*this), copied);
+    format[copied] = '\0';
     char output[kFormatBufferSize];
     va_list arguments;
     va_start(arguments, id);

@@ -53,7 +53,7 @@ void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
     folder.Assign(installedPath, static_cast<unsigned>(at - 1));
     KesString data = ShortFolderPath(folder);
     if (data.GetLength() > 0)
-        data += installedPath.Right(installedPath.GetLength() - static_cast<unsigned>(at - 1));
+        data += static_cast<const char*>(installedPath) + (at - 1);
     std::optional<PriorValue> prior;
     DWORD size = 0;
     if (hPriorValues &&
@@ -71,7 +71,8 @@ void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
     // A group lands whole and starts anew: one allocation for all its members.
     if (members.empty())
         members.reserve(kMaxFiles);
-    members.push_back(Member{std::move(file), name, valueName, data, std::move(prior)});
+    members.emplace_back(std::move(file), KesString(name), valueName, std::move(data),
+                         std::move(prior));
 }
 
 void KesFileGroup::TakeBack(const std::vector<Member>& landing, size_t first) {
