@@ -379,8 +379,8 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& valu
 }
 
 LONG RegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
-    // Values set together go in as several rows of one statement: a run of
-    // the statement costs about a third of what a row costs alone.
+    // Values set together go in as rows of one statement, which pays for its
+    // own run once for all of them.
     static const std::string kSeveral = UpsertSql(kRowsPerUpsert);
     static const std::string kOne = UpsertSql(1);
     while (count > 0) {

@@ -164,8 +164,9 @@ void AppendUtf8FromAnsi(std::string& out, std::string_view ansi) {
     // of it are copied at once.
     size_t at = 0;
     while (at < ansi.size()) {
-        const auto notAscii = std::find_if(ansi.begin() + static_cast<ptrdiff_t>(at), ansi.end(),
-                                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const auto notAscii =
+            std::find_if(ansi.begin() + static_cast<ptrdiff_t>(at), ansi.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         const auto end = static_cast<size_t>(notAscii - ansi.begin());
         out.append(ansi.substr(at, end - at));
         if (end == ansi.size()) {

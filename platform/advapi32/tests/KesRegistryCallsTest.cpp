@@ -362,7 +362,6 @@ TEST_F(RegistryCalls, EnumerationNeedsItsRights) {
 
 }  // namespace
 
-// Several values in one change: in order, all of them or none.
 // Many values set together end as they would one by one: the order of
 // their first setting, the first spelling and the last data of a name given
 // twice (in one stretch of values or far apart).
@@ -411,6 +410,7 @@ TEST_F(RegistryCalls, ManyValuesSetTogetherEndAsSetOneByOne) {
     EXPECT_EQ(together[36], std::make_pair("Value39"s, "D39"s + '\0'));
 }
 
+// Several values in one change: in order, all of them or none.
 TEST_F(RegistryCalls, SetValuesSetsAllInOrderOrNone) {
     ASSERT_EQ(Set("File1", REG_SZ, "old"s + '\0'), ERROR_SUCCESS);
     const BYTE first[] = "C:\\A.DAT";
