@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Each disk and the file installation take 100 units of the bar; a count whose
 // scale does not fit an int, or a negative one, cannot come from a sound package.
 constexpr int32_t kMaxDiskCount = INT32_MAX / 100 - 1;

@@ -262,9 +262,10 @@ LONG RegistryStore::Initialise() {
     if (const LONG result = AddSubkey(key, "UnInstall", "", uninstall); result != ERROR_SUCCESS)
         return result;
     static const char programFiles[] = "C:\\Program Files";
-    const LONG valueSet =
-        SetValue(key, "ProgramFilesDir", REG_SZ, reinterpret_cast<const BYTE*>(programFiles),
-                 sizeof programFiles);
+    const KesRegValue programFilesDir{"ProgramFilesDir", REG_SZ,
+                                      reinterpret_cast<const BYTE*>(programFiles),
+                                      sizeof programFiles};
+    const LONG valueSet = SetValues(key, &programFilesDir, 1);
     if (valueSet != ERROR_SUCCESS)
         return valueSet;
 
@@ -400,15 +401,6 @@ LONG RegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
         count -= rows;
     }
     return ERROR_SUCCESS;
-}
-
-LONG RegistryStore::SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data,
-                             DWORD size) {
-    const std::string named(name);
-    const KesRegValue value{named.c_str(), type, data, size};
-    if (const LONG set = Upsert(key, &value, 1); set != ERROR_SUCCESS)
-        return set;
-    return Touch(key);
 }
 
 LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count) {

@@ -69,7 +69,6 @@ public:
     LONG Subkeys(KeyId parent, std::vector<SubkeyRecord>& records);
 
     LONG GetValue(KeyId key, std::string_view name, ValueRecord& value);
-    LONG SetValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
     // Each value in order, the key's time changed once.
     LONG SetValues(KeyId key, const KesRegValue* values, DWORD count);
     LONG ValueAt(KeyId key, DWORD index, ValueRecord& value);  // ERROR_NO_MORE_ITEMS
@@ -91,7 +90,7 @@ private:
     LONG Execute(const char* sql);
     LONG Step(const char* sql);  // one statement, kept prepared
     LONG Touch(KeyId key);
-    // Sets the values in order, in as few statements as it can.
+    // Sets the values in order: sixteen to a statement, the rest one by one.
     LONG Upsert(KeyId key, const KesRegValue* values, DWORD count);
 
     sqlite3* db;
