@@ -2,7 +2,6 @@
 // every disk joined into one temporary archive, then the file installation.
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "KesCompiledFile.h"
@@ -11,6 +10,7 @@
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
 #include "KesTempCleanup.h"
+#include "KesUninstallRecord.h"
 #include "KesWin32File.h"
 #include "KesZipExtractor.h"
 
@@ -37,24 +37,6 @@ private:
     HKEY& hKey;
 };
 
-// The product key must be one subkey of UnInstall: an empty name would put the
-// product's values on UnInstall itself, a backslash somewhere below another key.
-bool IsSingleKeyName(const KesString& name) {
-    return name.GetLength() > 0 && std::strchr(name, '\\') == nullptr;
-}
-
-// The product's key holds an "UninstallString": an earlier run installed the
-// shared uninstaller and counted itself.
-bool WasCounted(HKEY uninstallKey, const char* productName) {
-    HKEY product = nullptr;
-    if (RegOpenKeyExA(uninstallKey, productName, 0, KEY_READ, &product) != ERROR_SUCCESS)
-        return false;
-    const bool registered = RegQueryValueExA(product, "UninstallString", nullptr, nullptr, nullptr,
-                                             nullptr) == ERROR_SUCCESS;
-    RegCloseKey(product);
-    return registered;
-}
-
 }  // namespace
 
 bool KesSetup::Install() {
@@ -67,12 +49,12 @@ bool KesSetup::Install() {
     const HWND owner = sheet.GetSheetWindow();
     ProductKeyCloser productKeyCloser(hProductKey);
 
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &hUninstallKey) ==
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &hUninstallKey) ==
         ERROR_SUCCESS) {
         DWORD disposition = 0;
         char noClass[] = "";
         const bool created =
-            IsSingleKeyName(info.strProductName) &&
+            KesIsProductKeyName(static_cast<const char*>(info.strProductName)) &&
             RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_WRITE, nullptr, &hProductKey, &disposition) == ERROR_SUCCESS;
         bProductKeyExisted = created && disposition == REG_OPENED_EXISTING_KEY;
@@ -87,13 +69,16 @@ bool KesSetup::Install() {
             KesString question;
             question.FormatText(13, static_cast<const char*>(info.strProductName));
             answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
-            // A key left by a run that never got to the uninstaller is no
-            // installation that was counted.
-            bReinstall = answer == IDYES && WasCounted(hUninstallKey, info.strProductName);
+            // A key left by a run that never finished is no installation
+            // that was counted.
+            bReinstall = answer == IDYES &&
+                         KesReadProductState(hUninstallKey, static_cast<const char*>(
+                                                                info.strProductName)) ==
+                             KesProductState::Installed;
         }
         if (answer == IDYES && hProductKey) {
             const KesString& name = info.strProductName;
-            RegSetValueExA(hProductKey, "DisplayName", 0, REG_SZ,
+            RegSetValueExA(hProductKey, kKesDisplayNameValue, 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(static_cast<const char*>(name)),
                            name.GetLength() + 1);
         }

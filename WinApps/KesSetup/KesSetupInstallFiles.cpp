@@ -13,6 +13,7 @@
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
 #include "KesSharedRefCount.h"
+#include "KesUninstallRecord.h"
 #include "KesZipExtractor.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
 
     const uint64_t fileCount = static_cast<uint64_t>(files.GetCount());
     uint64_t accumulated = 0;
-    int registeredFiles = 0;
+    unsigned registeredFiles = 0;
 
     // Later files' data is decoded while earlier ones are written.
     std::vector<std::string> order;
@@ -59,9 +60,8 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     // group may have to put back are read through another.
     HKEY priorValues = nullptr;
     if (productKey && bProductKeyExisted) {
-        KesString path(kUninstallKey);
-        path.AppendPath(info.strProductName);
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &priorValues);
+        const std::string path = KesProductKeyPath(static_cast<const char*>(info.strProductName));
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &priorValues);
     }
     KesFileGroup group(productKey, priorValues);
     const auto landGroup = [&] {
@@ -76,10 +76,10 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         accumulated += 100;
     };
     const auto nextFileValue = [&] {
-        KesString valueName;
-        valueName.Format("File%d", ++registeredFiles);
-        return valueName;
+        return KesString(KesFileValueName(++registeredFiles).c_str());
     };
+    // Written once every file is in: the product counts as installed then.
+    std::optional<std::string> uninstallString;
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
         KesString text;
@@ -157,9 +157,8 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         if (productKey) {
             KesString data = ShortPath(installed);
             if (file->iRole == KesRoleUninstaller) {
-                data += " \"";
-                data += info.strProductName;
-                data += "\"";
+                uninstallString = KesComposeUninstallString(
+                    static_cast<const char*>(data), static_cast<const char*>(info.strProductName));
                 // Counted before it is registered: a run that ends between the
                 // two leaves one count too many, never a registered product
                 // whose uninstaller is not counted.
@@ -167,7 +166,6 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
                     KES_DEBUG_LOG("Increment the ref-count\n");
                     KesRaiseSharedRefCount();
                 }
-                SetText(productKey, "UninstallString", data);
             } else {
                 SetText(productKey, nextFileValue(), data);
             }
@@ -175,6 +173,8 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     }
     if (!landGroup())
         return false;
+    if (uninstallString)
+        SetText(productKey, kKesUninstallStringValue, uninstallString->c_str());
     progress->SetPosition(100);
     return true;
 }

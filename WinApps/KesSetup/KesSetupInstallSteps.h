@@ -8,9 +8,6 @@
 
 class KesTempDirectory;
 
-// Below HKEY_LOCAL_MACHINE: the products' uninstall keys.
-constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
-
 // The temporary archive under the machine's temp path: the new, empty file
 // that the name call made, claimed for this process (so that no other run
 // takes it for abandoned) and deleted when the object goes, on every way out

@@ -66,7 +66,8 @@ ToolResult RunTool(std::vector<std::string> arguments) {
     return result;
 }
 
-void AddProduct(const char* name, const char* displayName) {
+// complete: with the "UninstallString" a finished install writes last.
+void AddProduct(const char* name, const char* displayName, bool complete = false) {
     const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\"s + name;
     HKEY product = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -76,6 +77,12 @@ void AddProduct(const char* name, const char* displayName) {
         EXPECT_EQ(RegSetValueExA(product, "DisplayName", 0, REG_SZ,
                                  reinterpret_cast<const BYTE*>(displayName),
                                  static_cast<DWORD>(std::string(displayName).size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    if (complete) {
+        const char uninstall[] = "C:\\WINDOWS\\UNINST.EXE \"Product\"";
+        EXPECT_EQ(RegSetValueExA(product, "UninstallString", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(uninstall), sizeof uninstall),
                   ERROR_SUCCESS);
     }
     RegCloseKey(product);
@@ -105,14 +112,16 @@ TEST_F(KesMachineTool, ExportsAKeyAsRegeditText) {
     EXPECT_EQ(result.err, "");
 }
 
-TEST_F(KesMachineTool, ListsProductsWithTheirDisplayNames) {
-    AddProduct("Sample Saver", "Sample Saver");
-    AddProduct("Aquarium", "Aquarium Show \xA9");
-    AddProduct("Unnamed", nullptr);
+TEST_F(KesMachineTool, ListsProductsWithTheirDisplayNamesAndInterruptedOnes) {
+    AddProduct("Sample Saver", "Sample Saver", true);
+    AddProduct("Aquarium", "Aquarium Show \xA9", true);
+    AddProduct("Unnamed", nullptr, true);
+    AddProduct("Half Done", "Half Done");
     const ToolResult result = RunTool({"products"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
               "Aquarium\tAquarium Show \u00A9\n"
+              "Half Done\tHalf Done\tinterrupted\n"
               "Sample Saver\tSample Saver\n"
               "Unnamed\t\n");
 }

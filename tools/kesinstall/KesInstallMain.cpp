@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "KesInstallLeftover.h"
 #include "KesInstallOptions.h"
 #include "KesInstallOutcome.h"
 #include "KesInstallPackage.h"
@@ -21,6 +20,7 @@
 #include "KesInstallScript.h"
 #include "KesMachine.h"
 #include "KesStubLocation.h"
+#include "KesUninstallRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     KesInstallPackage package;
     if (!KesReadInstallPackage(target, package, problem))
         return Failure(problem);
-    package.leftoverKey = KesIsLeftoverProductKey(package.productName);
+    package.interrupted = KesReadProductState(package.productName) == KesProductState::Interrupted;
     const std::string product = kes::machine::Utf8FromAnsi(package.productName);
     if (!options.destination.empty() && !package.animation)
         return UsageError(product +

@@ -10,8 +10,8 @@ struct KesInstallPackage {
     std::string productName;  // Windows-1252
     bool animation = false;   // a file goes to a destination the user chooses
     int diskCount = 1;
-    // The machine holds a key of the product that records nothing installed.
-    bool leftoverKey = false;
+    // The machine holds the key of a run of this product that did not finish.
+    bool interrupted = false;
 };
 
 // False, with the reason in error, when the file is no install package the

@@ -30,7 +30,7 @@ std::string KesInstallScript(const KesInstallOptions& options, const KesInstallP
         package.productName + " is already installed.  Do you want to re-install?";
     if (CanAddress(again))
         script += "maybe on \"" + Utf8(again) + "\": answer " +
-                  (options.reinstall || package.leftoverKey ? "yes" : "no") + "\n";
+                  (options.reinstall || package.interrupted ? "yes" : "no") + "\n";
     script += "maybe on \"Setup\": answer no\n";
     if (!disks.empty()) {
         for (int disk = 2; disk <= std::min(package.diskCount, kMostDisks); ++disk) {

@@ -8,11 +8,10 @@
 #include "KesMachine.h"
 #include "KesMachineKeys.h"
 #include "KesRegExport.h"
+#include "KesUninstallRecord.h"
 #include "KesWindows.h"
 
 namespace {
-
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 
 int Failure(const std::string& message) {
     std::fprintf(stderr, "kesmachine: %s\n", message.c_str());
@@ -52,9 +51,9 @@ int ExportKey(const std::string& key) {
 int ListProducts() {
     KesOpenKey uninstall;
     const LONG opened =
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &uninstall.handle);
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &uninstall.handle);
     if (opened != ERROR_SUCCESS)
-        return Failure(KesDescribeRegistryError(opened) + ": HKEY_LOCAL_MACHINE\\" + kUninstallKey);
+        return Failure(KesDescribeRegistryError(opened) + ": HKEY_LOCAL_MACHINE\\" + kKesUninstallKey);
     for (DWORD index = 0;; ++index) {
         char name[256];
         DWORD size = sizeof name;
@@ -64,12 +63,16 @@ int ListProducts() {
             return kExitDone;
         if (listed != ERROR_SUCCESS)
             return Failure(KesDescribeRegistryError(listed) + ": HKEY_LOCAL_MACHINE\\" +
-                           kUninstallKey);
+                           kKesUninstallKey);
+        const std::string productName(name, size);
         KesOpenKey product;
         std::string displayName;
         if (RegOpenKeyExA(uninstall.handle, name, 0, KEY_READ, &product.handle) == ERROR_SUCCESS)
-            KesReadTextValue(product.handle, "DisplayName", displayName);
-        std::printf("%s\t%s\n", kes::machine::Utf8FromAnsi(std::string(name, size)).c_str(),
-                    kes::machine::Utf8FromAnsi(displayName).c_str());
+            KesReadTextValue(product.handle, kKesDisplayNameValue, displayName);
+        const bool interrupted = KesReadProductState(uninstall.handle, productName) ==
+                                 KesProductState::Interrupted;
+        std::printf("%s\t%s%s\n", kes::machine::Utf8FromAnsi(productName).c_str(),
+                    kes::machine::Utf8FromAnsi(displayName).c_str(),
+                    interrupted ? "\tinterrupted" : "");
     }
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,11 +13,11 @@
 #include "KesMachineKeys.h"
 #include "KesMachineLocations.h"
 #include "KesSharedRefCount.h"
+#include "KesUninstallRecord.h"
 #include "KesWindows.h"
 
 namespace {
 
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 const char kDesktopKey[] = "Control Panel\\Desktop";
 const char kScreenSaverValue[] = "SCRNSAVE.EXE";
 
@@ -46,32 +45,6 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// "File" and a number, in any letter case.
-bool FileNumber(const std::string& valueName, unsigned& number) {
-    if (valueName.size() < 5 || valueName.size() > 14 ||
-        kes::machine::AnsiFromUtf8(valueName).size() != valueName.size())
-        return false;
-    std::string prefix = valueName.substr(0, 4);
-    for (char& c : prefix)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (prefix != "file")
-        return false;
-    unsigned long value = 0;
-    for (size_t i = 4; i < valueName.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(valueName[i])))
-            return false;
-        value = value * 10 + static_cast<unsigned>(valueName[i] - '0');
-    }
-    number = static_cast<unsigned>(value);
-    return true;
-}
-
-// The uninstaller's path: "UninstallString" is the path, a blank and the
-// product's name in quotes.
-std::string UninstallerPath(const std::string& uninstallString) {
-    return uninstallString.substr(0, uninstallString.find(" \""));
-}
-
 bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -80,10 +53,10 @@ bool IsFolder(const std::string& path) {
 // Reads the file entries, each with its canonical path taken now: short
 // aliases shift once files of their folder go.
 LONG ReadProduct(HKEY key, Product& product) {
-    KesReadTextValue(key, "DisplayName", product.displayName);
+    KesReadTextValue(key, kKesDisplayNameValue, product.displayName);
     std::string uninstallString;
-    product.hasUninstaller = KesReadTextValue(key, "UninstallString", uninstallString);
-    product.uninstaller = UninstallerPath(uninstallString);
+    product.hasUninstaller = KesReadTextValue(key, kKesUninstallStringValue, uninstallString);
+    product.uninstaller = KesUninstallerPathOf(uninstallString);
     for (DWORD index = 0;; ++index) {
         char name[16384];
         DWORD size = sizeof name;
@@ -96,7 +69,7 @@ LONG ReadProduct(HKEY key, Product& product) {
             return listed;
         FileEntry entry;
         entry.valueName.assign(name, size);
-        if (!FileNumber(entry.valueName, entry.number))
+        if (!KesParseFileValueName(entry.valueName, entry.number))
             continue;
         if (!KesReadTextValue(key, entry.valueName.c_str(), entry.path))
             entry.refusal = "not a text value";
@@ -167,8 +140,8 @@ bool UsedByAnotherProduct(HKEY uninstall, const std::string& product,
         std::string uninstallString;
         if (other != product &&
             RegOpenKeyExA(uninstall, other.c_str(), 0, KEY_READ, &key.handle) == ERROR_SUCCESS &&
-            KesReadTextValue(key.handle, "UninstallString", uninstallString) &&
-            KesSamePath(KesCanonicalPath(UninstallerPath(uninstallString)), canonical))
+            KesReadTextValue(key.handle, kKesUninstallStringValue, uninstallString) &&
+            KesSamePath(KesCanonicalPath(KesUninstallerPathOf(uninstallString)), canonical))
             return true;
     }
 }
@@ -238,7 +211,7 @@ bool ReleaseSharedUninstaller(const std::string& uninstaller, std::vector<std::s
 // that a second run never lowers the count again.
 bool RemoveUninstaller(HKEY productKey, HKEY uninstall, const std::string& name,
                        const std::string& uninstaller, std::vector<std::string>& removed) {
-    RegDeleteValueA(productKey, "UninstallString");
+    RegDeleteValueA(productKey, kKesUninstallStringValue);
     if (KesSamePath(KesParentFolder(uninstaller), KesWindowsFolder()))
         return ReleaseSharedUninstaller(uninstaller, removed);
     return UsedByAnotherProduct(uninstall, name, uninstaller) ||
@@ -253,8 +226,8 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
     KesOpenKey uninstall;
     KesOpenKey key;
     LONG opened = ERROR_FILE_NOT_FOUND;
-    if (!name.empty() && name.find('\\') == std::string::npos &&
-        (opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ,
+    if (KesIsProductKeyName(name) &&
+        (opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ,
                                 &uninstall.handle)) == ERROR_SUCCESS)
         opened = RegOpenKeyExA(uninstall.handle, name.c_str(), 0, KEY_ALL_ACCESS, &key.handle);
     if (opened == ERROR_FILE_NOT_FOUND) {

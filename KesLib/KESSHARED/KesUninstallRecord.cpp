@@ -1,0 +1,68 @@
+#include "KesUninstallRecord.h"
+
+#include "KesAdvapi32.h"
+#include "KesKernel32.h"
+
+bool KesIsProductKeyName(const std::string& productName) {
+    return !productName.empty() && productName.find('\\') == std::string::npos;
+}
+
+std::string KesProductKeyPath(const std::string& productName) {
+    return std::string(kKesUninstallKey) + "\\" + productName;
+}
+
+std::string KesFileValueName(unsigned number) {
+    return "File" + std::to_string(number);
+}
+
+bool KesParseFileValueName(const std::string& valueName, unsigned& number) {
+    // "File" and at most nine digits, so that the number fits.
+    if (valueName.size() < 5 || valueName.size() > 13)
+        return false;
+    static constexpr char kPrefix[] = "file";
+    for (size_t i = 0; i < 4; ++i) {
+        const char c = valueName[i];
+        if (c != kPrefix[i] && c != kPrefix[i] - 'a' + 'A')
+            return false;
+    }
+    unsigned value = 0;
+    for (size_t i = 4; i < valueName.size(); ++i) {
+        const char c = valueName[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    number = value;
+    return true;
+}
+
+std::string KesComposeUninstallString(const std::string& uninstallerPath,
+                                      const std::string& productName) {
+    return uninstallerPath + " \"" + productName + "\"";
+}
+
+std::string KesUninstallerPathOf(const std::string& uninstallString) {
+    return uninstallString.substr(0, uninstallString.find(" \""));
+}
+
+KesProductState KesReadProductState(HKEY uninstallKey, const std::string& productName) {
+    HKEY product = nullptr;
+    if (!KesIsProductKeyName(productName) ||
+        RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
+            ERROR_SUCCESS)
+        return KesProductState::Absent;
+    const bool complete = RegQueryValueExA(product, kKesUninstallStringValue, nullptr, nullptr,
+                                           nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(product);
+    return complete ? KesProductState::Installed : KesProductState::Interrupted;
+}
+
+KesProductState KesReadProductState(const std::string& productName) {
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &uninstall) !=
+        ERROR_SUCCESS)
+        return KesProductState::Absent;
+    const KesProductState state = KesReadProductState(uninstall, productName);
+    RegCloseKey(uninstall);
+    return state;
+}

@@ -1,0 +1,50 @@
+// A product's uninstall record: its key under HKEY_LOCAL_MACHINE, the values
+// the setup writes there and what they mean to every program that reads them
+// (the setup asking whether to re-install, the tools listing, installing and
+// removing). Value names are compared as the registry compares them: in any
+// letter case.
+#pragma once
+
+#include <string>
+
+#include "KesWin32Types.h"
+
+// Below HKEY_LOCAL_MACHINE: the products' uninstall keys.
+inline constexpr char kKesUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
+inline constexpr char kKesDisplayNameValue[] = "DisplayName";
+// Written last, once every file is in: its presence is what makes the
+// product installed.
+inline constexpr char kKesUninstallStringValue[] = "UninstallString";
+
+// A product's key must be one subkey of UnInstall: an empty name would put the
+// product's values on UnInstall itself, a backslash somewhere below another key.
+bool KesIsProductKeyName(const std::string& productName);
+
+// The key's path below HKEY_LOCAL_MACHINE.
+std::string KesProductKeyPath(const std::string& productName);
+
+// "File<n>", the value of the n-th installed file (n from 1).
+std::string KesFileValueName(unsigned number);
+
+// Whether valueName is "File" and a decimal number in any letter case; the
+// number goes to number.
+bool KesParseFileValueName(const std::string& valueName, unsigned& number);
+
+// "UninstallString": the uninstaller's path, a blank and the product's name in
+// double quotes.
+std::string KesComposeUninstallString(const std::string& uninstallerPath,
+                                      const std::string& productName);
+
+// The uninstaller's path of an "UninstallString": all before the blank and
+// quote (a path holds no quote), the whole text when there is none.
+std::string KesUninstallerPathOf(const std::string& uninstallString);
+
+// Installed means complete: a key with "UninstallString" is an installed
+// product; one without it was left by a run that did not finish.
+enum class KesProductState { Absent, Interrupted, Installed };
+
+// The state of the product's key under an open UnInstall key.
+KesProductState KesReadProductState(HKEY uninstallKey, const std::string& productName);
+
+// The same from HKEY_LOCAL_MACHINE; Absent also when UnInstall cannot be opened.
+KesProductState KesReadProductState(const std::string& productName);

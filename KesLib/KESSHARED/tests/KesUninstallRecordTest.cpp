@@ -1,0 +1,76 @@
+// The uninstall record: the File<n> rule in any letter case, the uninstall
+// string both ways, and installed meaning complete.
+#include "KesAdvapi32.h"
+#include "KesKernel32.h"
+#include "KesTestMachine.h"
+#include "KesUninstallRecord.h"
+
+namespace {
+
+TEST(UninstallRecord, FileValueNamesInAnyLetterCase) {
+    struct Case {
+        const char* name;
+        bool isFile;
+        unsigned number;
+    };
+    const Case cases[] = {
+        {"File1", true, 1},          {"FILE12", true, 12},    {"file7", true, 7},
+        {"fIlE003", true, 3},        {"File999999999", true, 999999999},
+        {"File", false, 0},          {"File1a", false, 0},    {"Files1", false, 0},
+        {"File-1", false, 0},        {"File1234567890", false, 0},
+        {"UninstallString", false, 0}, {"Fil1", false, 0},
+    };
+    for (const Case& c : cases) {
+        unsigned number = 0;
+        EXPECT_EQ(KesParseFileValueName(c.name, number), c.isFile) << c.name;
+        if (c.isFile) {
+            EXPECT_EQ(number, c.number) << c.name;
+        }
+    }
+    unsigned number = 0;
+    EXPECT_EQ(KesFileValueName(42), "File42");
+    EXPECT_TRUE(KesParseFileValueName(KesFileValueName(42), number));
+    EXPECT_EQ(number, 42u);
+}
+
+TEST(UninstallRecord, UninstallStringBothWays) {
+    const std::string text = KesComposeUninstallString("C:\\WINDOWS\\UNINST~1.EXE", "Sample Saver");
+    EXPECT_EQ(text, "C:\\WINDOWS\\UNINST~1.EXE \"Sample Saver\"");
+    EXPECT_EQ(KesUninstallerPathOf(text), "C:\\WINDOWS\\UNINST~1.EXE");
+    // A name holding the separator, and an empty path (no short form).
+    EXPECT_EQ(KesUninstallerPathOf(KesComposeUninstallString("C:\\U.EXE", "A \"B\" C")),
+              "C:\\U.EXE");
+    EXPECT_EQ(KesUninstallerPathOf(KesComposeUninstallString("", "Saver")), "");
+    EXPECT_EQ(KesUninstallerPathOf("C:\\U.EXE"), "C:\\U.EXE");
+}
+
+TEST(UninstallRecord, ProductKeyNames) {
+    EXPECT_TRUE(KesIsProductKeyName("Sample Saver"));
+    EXPECT_FALSE(KesIsProductKeyName(""));
+    EXPECT_FALSE(KesIsProductKeyName("Odd\\Saver"));
+    EXPECT_EQ(KesProductKeyPath("Saver"),
+              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Saver");
+}
+
+class ProductState : public KesTestMachine {};
+
+TEST_F(ProductState, InstalledMeansTheUninstallStringIsThere) {
+    EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Absent);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath("Saver").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char file[] = "C:\\WINDOWS\\SAVER.SCR";
+    RegSetValueExA(key, "FILE1", 0, REG_SZ, reinterpret_cast<const BYTE*>(file), sizeof file);
+    EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Interrupted);
+    // The registry's own letter case rule holds for the value that decides.
+    const char uninstall[] = "C:\\WINDOWS\\UNINST.EXE \"Saver\"";
+    RegSetValueExA(key, "uninstallstring", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstall),
+                   sizeof uninstall);
+    RegCloseKey(key);
+    EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Installed);
+    EXPECT_EQ(KesReadProductState("saver"), KesProductState::Installed);
+    EXPECT_EQ(KesReadProductState("Sav\\er"), KesProductState::Absent);
+}
+
+}  // namespace
