@@ -2,62 +2,46 @@
 #include <string>
 #include <vector>
 
-#include "KesRegistryHandles.h"
+#include "KesRegistryKeyCall.h"
 #include "KesRegistryNames.h"
 #include "KesWindows.h"
 
 using namespace kes::registry;
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    OpenKey open;
-    if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
-        return found;
-    if ((open.access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenStoreOf(open, store); opened != ERROR_SUCCESS)
-        return opened;
-    StoreTransaction transaction(*store, true);
-    if (transaction.Result() != ERROR_SUCCESS)
-        return transaction.Result();
-    if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
-        return checked;
-    if (const LONG deleted = store->DeleteValue(open.id, valueName ? valueName : "");
+    KeyCall call(key, KEY_SET_VALUE);
+    if (const LONG begun = call.Begin(KeyCallTransaction::Write); begun != ERROR_SUCCESS)
+        return begun;
+    if (const LONG deleted = call.Store().DeleteValue(call.Key().id, valueName ? valueName : "");
         deleted != ERROR_SUCCESS)
         return deleted;
-    return transaction.Commit();
+    return call.Commit();
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (subKey == nullptr)
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
-        return found;
+    KeyCall call(key, 0);
+    if (call.Found() != ERROR_SUCCESS)
+        return call.Found();
     std::vector<std::string> components;
     if (!SplitKeyPath(subKey, components))
         return ERROR_BAD_PATHNAME;
     // Without a subkey the call would delete the key itself: a root never goes.
     if (components.empty())
-        return open.predefined ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
+        return call.Key().predefined ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
 
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenStoreOf(open, store); opened != ERROR_SUCCESS)
-        return opened;
-    StoreTransaction transaction(*store, true);
-    if (transaction.Result() != ERROR_SUCCESS)
-        return transaction.Result();
-    if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
-        return checked;
-    KeyId parent = open.id;
-    KeyId id = open.id;
+    if (const LONG begun = call.Begin(KeyCallTransaction::Write); begun != ERROR_SUCCESS)
+        return begun;
+    RegistryStore& store = call.Store();
+    KeyId parent = call.Key().id;
+    KeyId id = parent;
     for (const std::string& name : components) {
         parent = id;
-        if (const LONG step = store->FindSubkey(parent, name, id); step != ERROR_SUCCESS)
+        if (const LONG step = store.FindSubkey(parent, name, id); step != ERROR_SUCCESS)
             return step;
     }
-    if (const LONG deleted = store->DeleteKey(parent, id); deleted != ERROR_SUCCESS)
+    if (const LONG deleted = store.DeleteKey(parent, id); deleted != ERROR_SUCCESS)
         return deleted;
-    return transaction.Commit();
+    return call.Commit();
 }

@@ -1,7 +1,7 @@
 // Enumerating the subkeys and the values of a key.
 #include <cstring>
 
-#include "KesRegistryHandles.h"
+#include "KesRegistryKeyCall.h"
 #include "KesRegistryValueOut.h"
 #include "KesWindows.h"
 
@@ -18,17 +18,6 @@ LONG CopyNameOut(const std::string& name, LPSTR buffer, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
-// Opens the store of a key that grants the right needed, for one read.
-LONG OpenForReading(HKEY key, REGSAM needed, OpenKey& open, std::unique_ptr<RegistryStore>& store) {
-    if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
-        return found;
-    if ((open.access & needed) == 0)
-        return ERROR_ACCESS_DENIED;
-    if (const LONG opened = OpenStoreOf(open, store); opened != ERROR_SUCCESS)
-        return opened;
-    return store->CheckKey(open.id);
-}
-
 FILETIME FileTimeFromUnix(int64_t seconds) {
     // 100-nanosecond intervals since 1601, the epoch of FILETIME.
     const uint64_t ticks = static_cast<uint64_t>(seconds + 11644473600LL) * 10000000ULL;
@@ -42,13 +31,12 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (name == nullptr || nameSize == nullptr || reserved != nullptr ||
         (className != nullptr && classSize == nullptr))
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenForReading(key, KEY_ENUMERATE_SUB_KEYS, open, store);
-        opened != ERROR_SUCCESS)
-        return opened;
+    // One read: no transaction.
+    KeyCall call(key, KEY_ENUMERATE_SUB_KEYS);
+    if (const LONG begun = call.Begin(KeyCallTransaction::None); begun != ERROR_SUCCESS)
+        return begun;
     SubkeyRecord record;
-    if (const LONG found = store->SubkeyAt(open.id, index, record); found != ERROR_SUCCESS)
+    if (const LONG found = call.Store().SubkeyAt(call.Key().id, index, record); found != ERROR_SUCCESS)
         return found;
     if (*nameSize <= record.name.size() ||
         (className != nullptr && *classSize <= record.className.size()))
@@ -66,13 +54,11 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize
     if (valueName == nullptr || valueNameSize == nullptr || reserved != nullptr ||
         (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenForReading(key, KEY_QUERY_VALUE, open, store);
-        opened != ERROR_SUCCESS)
-        return opened;
+    KeyCall call(key, KEY_QUERY_VALUE);
+    if (const LONG begun = call.Begin(KeyCallTransaction::None); begun != ERROR_SUCCESS)
+        return begun;
     ValueRecord value;
-    if (const LONG found = store->ValueAt(open.id, index, value); found != ERROR_SUCCESS)
+    if (const LONG found = call.Store().ValueAt(call.Key().id, index, value); found != ERROR_SUCCESS)
         return found;
     if (*valueNameSize <= value.name.size())
         return ERROR_MORE_DATA;

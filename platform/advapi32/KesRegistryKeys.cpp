@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "KesRegistryHandles.h"
+#include "KesRegistryKeyCall.h"
 #include "KesRegistryNames.h"
 #include "KesWindows.h"
 
@@ -14,37 +14,33 @@ namespace {
 // adds the missing keys and reports whether the last one is new.
 LONG FindOrCreate(HKEY key, LPCSTR subKey, LPCSTR className, bool create, REGSAM desired,
                   PHKEY result, bool& created) {
-    OpenKey parent;
-    if (const LONG found = LookUpKey(key, parent); found != ERROR_SUCCESS)
-        return found;
+    KeyCall call(key, 0);
+    if (call.Found() != ERROR_SUCCESS)
+        return call.Found();
     std::vector<std::string> components;
     if (!SplitKeyPath(subKey != nullptr ? subKey : "", components))
         return ERROR_BAD_PATHNAME;
+    if (const LONG begun =
+            call.Begin(create ? KeyCallTransaction::Write : KeyCallTransaction::Read);
+        begun != ERROR_SUCCESS)
+        return begun;
 
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenStoreOf(parent, store); opened != ERROR_SUCCESS)
-        return opened;
-    StoreTransaction transaction(*store, create);
-    if (transaction.Result() != ERROR_SUCCESS)
-        return transaction.Result();
-    if (const LONG checked = store->CheckKey(parent.id); checked != ERROR_SUCCESS)
-        return checked;
-
-    KeyId id = parent.id;
+    RegistryStore& store = call.Store();
+    KeyId id = call.Key().id;
     created = false;
     for (const std::string& name : components) {
-        LONG step = store->FindSubkey(id, name, id);
+        LONG step = store.FindSubkey(id, name, id);
         if (step == ERROR_FILE_NOT_FOUND && create) {
             const bool last = &name == &components.back();
-            step = store->AddSubkey(id, name, last && className ? className : "", id);
+            step = store.AddSubkey(id, name, last && className ? className : "", id);
             created = step == ERROR_SUCCESS && last;
         }
         if (step != ERROR_SUCCESS)
             return step;
     }
-    if (const LONG committed = transaction.Commit(); committed != ERROR_SUCCESS)
+    if (const LONG committed = call.Commit(); committed != ERROR_SUCCESS)
         return committed;
-    *result = AddHandle(OpenKey{parent.store, id, GrantedAccess(desired), false});
+    *result = AddHandle(OpenKey{call.Key().store, id, GrantedAccess(desired), false});
     return ERROR_SUCCESS;
 }
 

@@ -1,7 +1,7 @@
 // Reading and writing the values of a key.
 #include <cstring>
 
-#include "KesRegistryHandles.h"
+#include "KesRegistryKeyCall.h"
 #include "KesRegistryNames.h"
 #include "KesRegistryValueOut.h"
 #include "KesWindows.h"
@@ -12,22 +12,11 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
                       LPDWORD dataSize) {
     if (reserved != nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
-        return found;
-    if ((open.access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenStoreOf(open, store); opened != ERROR_SUCCESS)
-        return opened;
-    StoreTransaction transaction(*store, false);
-    if (transaction.Result() != ERROR_SUCCESS)
-        return transaction.Result();
-    if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
-        return checked;
+    KeyCall call(key, KEY_QUERY_VALUE);
+    if (const LONG begun = call.Begin(KeyCallTransaction::Read); begun != ERROR_SUCCESS)
+        return begun;
     ValueRecord value;
-    if (const LONG got = store->GetValue(open.id, valueName ? valueName : "", value);
+    if (const LONG got = call.Store().GetValue(call.Key().id, valueName ? valueName : "", value);
         got != ERROR_SUCCESS)
         return got;
     return CopyValueOut(value, type, data, dataSize);
@@ -49,23 +38,12 @@ LONG KesRegSetValuesA(HKEY key, const KesRegValue* values, DWORD count) {
         if (!IsValidValue(values[i]))
             return ERROR_INVALID_PARAMETER;
     }
-    OpenKey open;
-    if (const LONG found = LookUpKey(key, open); found != ERROR_SUCCESS)
-        return found;
-    if ((open.access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-
-    std::unique_ptr<RegistryStore> store;
-    if (const LONG opened = OpenStoreOf(open, store); opened != ERROR_SUCCESS)
-        return opened;
-    StoreTransaction transaction(*store, true);
-    if (transaction.Result() != ERROR_SUCCESS)
-        return transaction.Result();
-    if (const LONG checked = store->CheckKey(open.id); checked != ERROR_SUCCESS)
-        return checked;
-    if (const LONG set = store->SetValues(open.id, values, count); set != ERROR_SUCCESS)
+    KeyCall call(key, KEY_SET_VALUE);
+    if (const LONG begun = call.Begin(KeyCallTransaction::Write); begun != ERROR_SUCCESS)
+        return begun;
+    if (const LONG set = call.Store().SetValues(call.Key().id, values, count); set != ERROR_SUCCESS)
         return set;
-    return transaction.Commit();
+    return call.Commit();
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
