@@ -2,6 +2,15 @@
 
 #include "KesAdvapi32.h"
 #include "KesKernel32.h"
+#include "KesRegistryText.h"
+
+namespace {
+
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+constexpr char kScreenSaverValue[] = "SCRNSAVE.EXE";
+constexpr char kActiveValue[] = "ScreenSaveActive";
+
+}  // namespace
 
 bool KesIsProductKeyName(const std::string& productName) {
     return !productName.empty() && productName.find('\\') == std::string::npos;
@@ -65,4 +74,49 @@ KesProductState KesReadProductState(const std::string& productName) {
     const KesProductState state = KesReadProductState(uninstall, productName);
     RegCloseKey(uninstall);
     return state;
+}
+
+void KesKeepScreenSaveActive(const std::string& productName) {
+    HKEY product = nullptr;
+    if (!KesIsProductKeyName(productName) ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath(productName).c_str(), 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, &product) != ERROR_SUCCESS)
+        return;
+    std::string kept;
+    if (!KesReadTextValue(product, kKesPriorScreenSaveActiveValue, kept)) {
+        std::string active;
+        HKEY desktop = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, &desktop) ==
+            ERROR_SUCCESS) {
+            KesReadTextValue(desktop, kActiveValue, active);
+            RegCloseKey(desktop);
+        }
+        KesWriteTextValue(product, kKesPriorScreenSaveActiveValue, active);
+    }
+    RegCloseKey(product);
+}
+
+std::string KesCurrentScreenSaver() {
+    HKEY desktop = nullptr;
+    std::string path;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, &desktop) !=
+        ERROR_SUCCESS)
+        return path;
+    KesReadTextValue(desktop, kScreenSaverValue, path);
+    RegCloseKey(desktop);
+    return path;
+}
+
+void KesRestoreScreenSaverSetting(HKEY productKey) {
+    HKEY desktop = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      &desktop) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(desktop, kScreenSaverValue);
+    std::string kept;
+    if (KesReadTextValue(productKey, kKesPriorScreenSaveActiveValue, kept) && !kept.empty())
+        KesWriteTextValue(desktop, kActiveValue, kept);
+    else
+        RegDeleteValueA(desktop, kActiveValue);
+    RegCloseKey(desktop);
 }

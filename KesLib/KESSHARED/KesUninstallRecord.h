@@ -48,3 +48,21 @@ KesProductState KesReadProductState(HKEY uninstallKey, const std::string& produc
 
 // The same from HKEY_LOCAL_MACHINE; Absent also when UnInstall cannot be opened.
 KesProductState KesReadProductState(const std::string& productName);
+
+// The screensaver setting the Display panel changes when the setup makes the
+// product's screensaver current: the setup keeps the "ScreenSaveActive" text
+// the machine had before in the product's key (an empty text when it had
+// none; a re-install keeps the first), and the uninstall that removes the
+// current screensaver puts it back.
+inline constexpr char kKesPriorScreenSaveActiveValue[] = "PriorScreenSaveActive";
+
+// Keeps the machine's present "ScreenSaveActive" in the product's key, unless
+// the key keeps one already.
+void KesKeepScreenSaveActive(const std::string& productName);
+
+// The current screensaver's path as the setting has it; empty when none.
+std::string KesCurrentScreenSaver();
+
+// Removes "SCRNSAVE.EXE" and puts "ScreenSaveActive" back as productKey kept
+// it (removed when it kept an empty text or nothing).
+void KesRestoreScreenSaverSetting(HKEY productKey);

@@ -2,9 +2,12 @@
 
 #include "KesDebug.h"
 #include "KesSetup.h"
+#include "KesUninstallRecord.h"
 
 void KesSetup::SetAsScreenSaver() {
     // The main file's own name: the control panel finds it where it was installed.
+    // What the panel turns on is put back when the product goes.
+    KesKeepScreenSaveActive(static_cast<const char*>(info.strProductName));
     KesString parameters("desk.cpl,InstallScreenSaver ");
     parameters += strMainFile;
     ShellExecuteA(nullptr, "open", "rundll32.exe", parameters, nullptr, SW_SHOWDEFAULT);

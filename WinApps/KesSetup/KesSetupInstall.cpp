@@ -7,6 +7,7 @@
 #include "KesCompiledFile.h"
 #include "KesPackageFormat.h"
 #include "KesProgress.h"
+#include "KesRegistryText.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
 #include "KesTempCleanup.h"
@@ -77,10 +78,8 @@ bool KesSetup::Install() {
                              KesProductState::Installed;
         }
         if (answer == IDYES && hProductKey) {
-            const KesString& name = info.strProductName;
-            RegSetValueExA(hProductKey, kKesDisplayNameValue, 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(static_cast<const char*>(name)),
-                           name.GetLength() + 1);
+            KesWriteTextValue(hProductKey, kKesDisplayNameValue,
+                              static_cast<const char*>(info.strProductName));
         }
         RegCloseKey(hUninstallKey);
         hUninstallKey = nullptr;

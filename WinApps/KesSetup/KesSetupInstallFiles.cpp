@@ -12,6 +12,7 @@
 #include "KesProgress.h"
 #include "KesSetup.h"
 #include "KesSetupInstallSteps.h"
+#include "KesRegistryText.h"
 #include "KesSharedRefCount.h"
 #include "KesUninstallRecord.h"
 #include "KesZipExtractor.h"
@@ -26,9 +27,7 @@ KesString ShortPath(const char* path) {
 }
 
 void SetText(HKEY key, const char* name, const KesString& data) {
-    RegSetValueExA(key, name, 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(static_cast<const char*>(data)),
-                   data.GetLength() + 1);
+    KesWriteTextValue(key, name, static_cast<const char*>(data));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "KesRegistryText.h"
 #include "KesWindows.h"
 
 // A key closed on every way out.
@@ -15,10 +16,6 @@ public:
 
     HKEY handle = nullptr;
 };
-
-// A text value without its terminator; false when there is no text value of
-// that name.
-bool KesReadTextValue(HKEY key, const char* name, std::string& text);
 
 // A registry result as a reader-friendly phrase.
 std::string KesDescribeRegistryError(LONG result);

@@ -18,9 +18,6 @@
 
 namespace {
 
-const char kDesktopKey[] = "Control Panel\\Desktop";
-const char kScreenSaverValue[] = "SCRNSAVE.EXE";
-
 // One file the product's key names, in the order of its File%d number.
 struct FileEntry {
     unsigned number = 0;
@@ -164,24 +161,6 @@ void RemoveEmptyFolders(std::vector<std::string> folders) {
     }
 }
 
-// The current screensaver, canonical; empty when none is set.
-std::string CurrentScreenSaver() {
-    KesOpenKey desktop;
-    std::string path;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &desktop.handle) !=
-            ERROR_SUCCESS ||
-        !KesReadTextValue(desktop.handle, kScreenSaverValue, path))
-        return {};
-    return KesCanonicalPath(path);
-}
-
-void ClearScreenSaver() {
-    KesOpenKey desktop;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_ALL_ACCESS, &desktop.handle) ==
-        ERROR_SUCCESS)
-        RegDeleteValueA(desktop.handle, kScreenSaverValue);
-}
-
 bool RemoveAndNote(const std::string& canonical, std::vector<std::string>& removed) {
     if (!RemoveFile(canonical))
         return false;
@@ -242,7 +221,7 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
         return kExitFailed;
     }
     const std::string uninstaller = KesCanonicalPath(product.uninstaller);
-    const std::string screenSaver = CurrentScreenSaver();
+    const std::string screenSaver = KesCanonicalPath(KesCurrentScreenSaver());
 
     if (!assumeYes && isatty(STDIN_FILENO) && !Confirmed(name, product)) {
         Report("nothing removed");
@@ -279,7 +258,7 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
     if (std::any_of(removed.begin(), removed.end(), [&screenSaver](const std::string& path) {
             return KesSamePath(path, screenSaver);
         }))
-        ClearScreenSaver();
+        KesRestoreScreenSaverSetting(key.handle);
 
     if (!complete) {
         Report(shown + " is not removed completely: its uninstall key keeps what is left");

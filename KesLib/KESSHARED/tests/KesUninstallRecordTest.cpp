@@ -2,6 +2,7 @@
 // string both ways, and installed meaning complete.
 #include "KesAdvapi32.h"
 #include "KesKernel32.h"
+#include "KesRegistryText.h"
 #include "KesTestMachine.h"
 #include "KesUninstallRecord.h"
 
@@ -74,3 +75,62 @@ TEST_F(ProductState, InstalledMeansTheUninstallStringIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string DesktopValue(const char* name) {
+    HKEY desktop = nullptr;
+    std::string text = "(none)";
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &desktop) ==
+        ERROR_SUCCESS) {
+        KesReadTextValue(desktop, name, text);
+        RegCloseKey(desktop);
+    }
+    return text;
+}
+
+void SetDesktopValue(const char* name, const char* text) {
+    HKEY desktop = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &desktop, nullptr),
+              ERROR_SUCCESS);
+    KesWriteTextValue(desktop, name, text);
+    RegCloseKey(desktop);
+}
+
+HKEY MakeProductKey(const char* name) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath(name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+}
+
+}  // namespace
+
+// The panel's switch goes back to what it was before the first time the
+// product's screensaver was made current: removed when there was none.
+TEST_F(ProductState, ScreenSaverSettingPutBackAsItWas) {
+    struct Case {
+        const char* before;  // nullptr: no ScreenSaveActive
+        const char* after;
+    };
+    for (const Case& c : {Case{nullptr, "(none)"}, Case{"0", "0"}, Case{"1", "1"}}) {
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+        if (c.before)
+            SetDesktopValue("ScreenSaveActive", c.before);
+        const HKEY product = MakeProductKey("Saver");
+        KesKeepScreenSaveActive("Saver");
+        SetDesktopValue("SCRNSAVE.EXE", "C:\\WINDOWS\\SAVER.SCR");
+        SetDesktopValue("ScreenSaveActive", "1");
+        // A re-install keeps what the first install kept.
+        KesKeepScreenSaveActive("Saver");
+        EXPECT_EQ(KesCurrentScreenSaver(), "C:\\WINDOWS\\SAVER.SCR");
+        KesRestoreScreenSaverSetting(product);
+        EXPECT_EQ(DesktopValue("ScreenSaveActive"), c.after) << (c.before ? c.before : "none");
+        EXPECT_EQ(DesktopValue("SCRNSAVE.EXE"), "(none)");
+        EXPECT_EQ(KesCurrentScreenSaver(), "");
+        RegCloseKey(product);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, KesProductKeyPath("Saver").c_str());
+    }
+}
