@@ -1,5 +1,9 @@
 #include "KesSetupDescription.h"
 
+#include "KesFileException.h"
+#include "KesFolderFile.h"
+#include "KesPackageFormat.h"
+
 KesBytes KesSetupDescription::Store() const {
     KesSetupInfo header = info;
     header.iFileCount = static_cast<uint32_t>(files.size());
@@ -23,4 +27,39 @@ bool KesSetupDescription::IsAnimation() const {
         if (file.iDestination == KesDestChosen)
             return true;
     return false;
+}
+
+namespace {
+
+void CloseQuietly(KesFolderFile& container) {
+    try {
+        container.CloseEntry();
+    } catch (const KesFileException&) {
+    }
+}
+
+}  // namespace
+
+KesDescriptionRead KesReadSetupDescription(KesFolderFile& container,
+                                           KesSetupDescription& description) {
+    try {
+        KesOpenPackageEntry(container, KesDescriptionEntry);
+    } catch (const KesFileException&) {
+        return KesDescriptionRead::NoEntry;
+    }
+    bool inRecords = false;
+    try {
+        description.info.Load(container);
+        inRecords = true;
+        for (uint32_t i = 0; i < description.info.iFileCount; ++i) {
+            KesSetupFile file;
+            file.Load(container);
+            description.files.push_back(file);
+        }
+    } catch (const KesFileException&) {
+        CloseQuietly(container);
+        return inRecords ? KesDescriptionRead::RecordsCut : KesDescriptionRead::HeaderCut;
+    }
+    container.CloseEntry();
+    return KesDescriptionRead::Whole;
 }

@@ -1,6 +1,6 @@
 // The whole setup description of a package (entry 1): the header and the file
-// records in stored order, as tools write and inspect it. The setup program
-// reads the same records into its own lists (KesSetupInfo, KesSetupFile).
+// records in stored order, as kespack writes it and as the setup and every
+// tool read it; the product's kind and its main file are decided here.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 #include "KesFolderImage.h"
 #include "KesSetupFile.h"
 #include "KesSetupInfo.h"
+
+class KesFolderFile;
 
 struct KesSetupDescription {
     KesSetupInfo info;
@@ -23,3 +25,13 @@ struct KesSetupDescription {
     // A file that goes to the chosen destination makes the product an animation.
     bool IsAnimation() const;
 };
+
+// How far reading entry 1 got.
+enum class KesDescriptionRead { Whole, NoEntry, HeaderCut, RecordsCut };
+
+// Reads entry 1 of the package: the header, then its records in stored order
+// (taken as they come: a damaged count costs no memory). The file library's
+// failures end the reading and are told by the result; what was read stays in
+// description.
+KesDescriptionRead KesReadSetupDescription(KesFolderFile& container,
+                                           KesSetupDescription& description);

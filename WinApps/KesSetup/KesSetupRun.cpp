@@ -1,4 +1,3 @@
-#include "KesAutoPtr.h"
 #include "KesCompiledFile.h"
 #include "KesDirectoryPropertyPage.h"
 #include "KesEmbeddedFile.h"
@@ -8,6 +7,7 @@
 #include "KesPackageFormat.h"
 #include "KesProgressPropertyPage.h"
 #include "KesSetup.h"
+#include "KesSetupDescription.h"
 #include "KesSetupWait.h"
 
 namespace {
@@ -71,37 +71,20 @@ const char* KesRunResultName(KesRunResult result) {
 }
 
 bool KesSetup::ReadSetupInfo() {
-    KesFolderFile& folder = *pPackage;
-    bool entryOpen = false;
+    KesSetupDescription description;
+    bool whole = false;
     try {
-        KesOpenPackageEntry(folder, KesDescriptionEntry);
-        entryOpen = true;
-        info.Load(folder);
-        bAnimation = false;
-        for (uint32_t i = 0; i < info.iFileCount; ++i) {
-            KesAutoPtr<KesSetupFile> record(new KesSetupFile);
-            record->Load(folder);
-            KesSetupFile* file = record.Release();
-            files.AddHead(file);
-            if (file->iRole == KesRoleMainFileAlt)
-                strMainFile = file->strName;
-            if (file->iDestination == KesDestChosen)
-                bAnimation = true;
-            if (file->iRole == KesRoleMainFile)
-                strMainFile = file->strName;
-        }
-        entryOpen = false;
-        folder.CloseEntry();
-        return true;
+        whole = KesReadSetupDescription(*pPackage, description) == KesDescriptionRead::Whole;
     } catch (...) {
-        // An unreadable description ends the program silently; the records
-        // read so far stay with the setup object.
-        if (entryOpen) {
-            try {
-                folder.CloseEntry();
-            } catch (...) {
-            }
-        }
-        return false;
+        // Whatever else stops the reading ends the program as silently.
     }
+    // The records read stay with the setup object, also when the rest failed.
+    info = description.info;
+    for (const KesSetupFile& file : description.files)
+        files.AddHead(new KesSetupFile(file));
+    if (!whole)
+        return false;
+    strMainFile = description.MainFile().c_str();
+    bAnimation = description.IsAnimation();
+    return true;
 }

@@ -6,11 +6,9 @@
 
 #include "KesCompiledFile.h"
 #include "KesEmbeddedFile.h"
-#include "KesFileException.h"
 #include "KesMachine.h"
 #include "KesPackageFormat.h"
-#include "KesSetupFile.h"
-#include "KesSetupInfo.h"
+#include "KesSetupDescription.h"
 
 namespace {
 
@@ -47,21 +45,13 @@ bool KesReadInstallPackage(const std::filesystem::path& path, KesInstallPackage&
         error = invalid;
         return false;
     }
-    try {
-        KesOpenPackageEntry(container, KesDescriptionEntry);
-        KesSetupInfo info;
-        info.Load(container);
-        for (uint32_t i = 0; i < info.iFileCount; ++i) {
-            KesSetupFile record;
-            record.Load(container);
-            package.animation = package.animation || record.iDestination == KesDestChosen;
-        }
-        container.CloseEntry();
-        package.productName = static_cast<const char*>(info.strProductName);
-        package.diskCount = info.iDiskCount;
-    } catch (const KesFileException&) {
+    KesSetupDescription description;
+    if (KesReadSetupDescription(container, description) != KesDescriptionRead::Whole) {
         error = path.string() + ": its setup description cannot be read";
         return false;
     }
+    package.productName = static_cast<const char*>(description.info.strProductName);
+    package.animation = description.IsAnimation();
+    package.diskCount = description.info.iDiskCount;
     return true;
 }
