@@ -9,8 +9,11 @@
 
 usage: check-link-graph.py SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
 BUILD_DIR is the configured build whose programs ldd reads; the graph comes
-from a fresh configuration of SOURCE_DIR in a temporary folder.
+from a fresh configuration of SOURCE_DIR in a temporary folder, made again
+only when a build file (CMakeLists.txt, cmake/*.cmake) or the arguments
+changed since the graph kept in BUILD_DIR was drawn.
 """
+import hashlib
 import os
 import re
 import subprocess
@@ -82,16 +85,47 @@ def reachable(edges, start):
     return seen
 
 
-def main():
-    source, build, cmake_args = sys.argv[1], sys.argv[2], sys.argv[3:]
-    failures = []
+def build_files_digest(source, cmake_args):
+    """A digest of every build file of the tree and of the arguments."""
+    digest = hashlib.sha256("\0".join(cmake_args).encode())
+    for folder, subfolders, files in os.walk(source):
+        subfolders[:] = sorted(d for d in subfolders
+                               if not d.startswith(".") and not d.startswith("build"))
+        for name in sorted(files):
+            if name == "CMakeLists.txt" or name.endswith(".cmake"):
+                path = os.path.join(folder, name)
+                digest.update(os.path.relpath(path, source).encode() + b"\0")
+                with open(path, "rb") as build_file:
+                    digest.update(build_file.read())
+    return digest.hexdigest()
+
+
+def link_graph(source, build, cmake_args):
+    """The graph's text: kept in BUILD_DIR for the build files it was drawn from."""
+    kept = os.path.join(build, "link-graph.dot")
+    stamp = "// build files " + build_files_digest(source, cmake_args) + "\n"
+    if os.path.exists(kept):
+        with open(kept, encoding="utf-8") as graph:
+            text = graph.read()
+        if text.startswith(stamp):
+            return text
     with tempfile.TemporaryDirectory() as scratch:
         dot = os.path.join(scratch, "graph.dot")
         subprocess.run(["cmake", "-S", source, "-B", scratch, "--graphviz=" + dot,
                         "-DKES_BUILD_TESTS=OFF", *cmake_args],
                        check=True, stdout=subprocess.DEVNULL)
         with open(dot, encoding="utf-8") as graph:
-            edges = read_graph(graph.read())
+            text = stamp + graph.read()
+    with open(kept + ".new", "w", encoding="utf-8") as graph:
+        graph.write(text)
+    os.replace(kept + ".new", kept)
+    return text
+
+
+def main():
+    source, build, cmake_args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    failures = []
+    edges = read_graph(link_graph(source, build, cmake_args))
 
     for component in cycles(edges):
         failures.append("cycle among " + ", ".join(component))

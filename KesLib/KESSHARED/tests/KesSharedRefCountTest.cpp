@@ -10,25 +10,11 @@
 #include "KesKernel32.h"
 #include "KesSharedRefCount.h"
 #include "KesTestMachine.h"
+#include "KesTestProcess.h"
 
 namespace {
 
 constexpr const char* kMakerKey = "SOFTWARE\\Quillmoor";
-
-template <typename Body>
-pid_t Spawn(Body body) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    return child;
-}
-
-int ExitStatus(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 HKEY MakeMakerKey() {
     HKEY key = nullptr;
@@ -147,7 +133,7 @@ TEST_F(SharedRefCount, ProcessesChangingItAtOnceLoseNoChange) {
     std::vector<pid_t> children;
     for (int p = 0; p < kRaisers + kLowerers; ++p) {
         const bool raises = p < kRaisers;
-        children.push_back(Spawn([raises, &start] {
+        children.push_back(KesSpawn([raises, &start] {
             // All start together when the parent closes the pipe.
             close(start[1]);
             char go = 0;
@@ -164,7 +150,7 @@ TEST_F(SharedRefCount, ProcessesChangingItAtOnceLoseNoChange) {
     close(start[0]);
     close(start[1]);
     for (const pid_t child : children)
-        EXPECT_EQ(ExitStatus(child), 0);
+        EXPECT_EQ(KesExitStatus(child), 0);
     EXPECT_EQ(StoredCount(), 100u + (kRaisers - kLowerers) * kTimes);
 }
 
@@ -174,11 +160,11 @@ TEST_F(SharedRefCount, LockNestsAndKeepsOtherProcessesOut) {
     const KesSharedUninstallerLock outer;
     ASSERT_TRUE(outer.IsHeld());
     EXPECT_EQ(KesRaiseSharedRefCount(), 1u);
-    const pid_t other = Spawn([] {
+    const pid_t other = KesSpawn([] {
         const HANDLE mutex = CreateMutexA(nullptr, FALSE, "KesSharedUninstaller");
         return WaitForSingleObject(mutex, 50) == WAIT_TIMEOUT ? 0 : 1;
     });
-    EXPECT_EQ(ExitStatus(other), 0);
+    EXPECT_EQ(KesExitStatus(other), 0);
 }
 
 }  // namespace

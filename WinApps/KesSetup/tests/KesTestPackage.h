@@ -21,9 +21,10 @@ struct KesTestDescription {
     std::vector<KesTestFileRecord> files;
 };
 
-// The description as entry 1 stores it.
+// The description as entry 1 stores it, written by the product's own writer.
 KesBytes KesDescriptionBytes(const KesTestDescription& description);
-// A ZIP archive whose entries are stored (not compressed).
+// A ZIP archive whose entries are stored (not compressed), by the tests' one
+// ZIP writer (KesZipTestArchive.h).
 KesBytes KesStoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
 // An appended package holding description bytes in entry 1 and data in entry 2.
 std::string KesPackageBytes(const KesBytes& description, const KesBytes& data);

@@ -16,20 +16,13 @@
 
 #include "KesRegistryStore.h"
 #include "KesRegistryTestSupport.h"
+#include "KesTestProcess.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 // Runs body in a child process; its return value is the exit status.
-template <typename Body>
-pid_t Spawn(Body body) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    return child;
-}
-
 // Runs body in a child process that ends as a program does: its registry
 // connections are closed on the way out.
 template <typename Body>
@@ -41,23 +34,16 @@ pid_t SpawnEnding(Body body) {
     return child;
 }
 
-int ExitStatus(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 class RegistryProcesses : public KesTestMachine {};
 
 TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheOther) {
     ASSERT_EQ(WriteMachineText("SOFTWARE\\Shared", "From", "parent"), ERROR_SUCCESS);
-    const pid_t child = Spawn([] {
+    const pid_t child = KesSpawn([] {
         if (ReadMachineValue("SOFTWARE\\Shared", "From") != StoredValue{REG_SZ, "parent\0"s})
             return 1;
         return WriteMachineText("SOFTWARE\\Shared", "From", "child") == ERROR_SUCCESS ? 0 : 2;
     });
-    ASSERT_EQ(ExitStatus(child), 0);
+    ASSERT_EQ(KesExitStatus(child), 0);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "From"), (StoredValue{REG_SZ, "child\0"s}));
 }
 
@@ -66,14 +52,14 @@ TEST_F(RegistryProcesses, ValueWrittenByOneProcessIsReadByTheOther) {
 TEST_F(RegistryProcesses, ProcessesStartingOnANewMachineShareOneStore) {
     std::vector<pid_t> children;
     for (int i = 0; i < 4; ++i) {
-        children.push_back(Spawn([i] {
+        children.push_back(KesSpawn([i] {
             const std::string name = "P" + std::to_string(i);
             return WriteMachineText("SOFTWARE\\Shared", name.c_str(), name) == ERROR_SUCCESS ? 0
                                                                                              : 1;
         }));
     }
     for (const pid_t child : children)
-        EXPECT_EQ(ExitStatus(child), 0);
+        EXPECT_EQ(KesExitStatus(child), 0);
     for (int i = 0; i < 4; ++i) {
         const std::string name = "P" + std::to_string(i);
         EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", name.c_str()),
@@ -87,7 +73,7 @@ TEST_F(RegistryProcesses, ProcessesStartingOnANewMachineShareOneStore) {
 // lock for holdMs and, when asked, says "R" just before it lets go.
 pid_t SpawnStoreHolder(const int pipeEnds[2], int holdMs, bool sayReleased) {
     const std::string store = kes::registry::StorePath().string();
-    return Spawn([&] {
+    return KesSpawn([&] {
         close(pipeEnds[0]);
         sqlite3* db = nullptr;
         if (sqlite3_open(store.c_str(), &db) != SQLITE_OK ||
@@ -125,7 +111,7 @@ TEST_F(RegistryProcesses, WriterWaitsForAnotherProcessHoldingTheLock) {
     EXPECT_EQ(read(pipeEnds[0], &signal, 1), 1) << "the write went ahead under the lock";
     EXPECT_EQ(signal, 'R');
     close(pipeEnds[0]);
-    EXPECT_EQ(ExitStatus(holder), 0);
+    EXPECT_EQ(KesExitStatus(holder), 0);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "y\0"s}));
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "Before"), (StoredValue{REG_SZ, "x\0"s}));
 }
@@ -166,7 +152,7 @@ TEST_F(RegistryProcesses, WriterWaitingForTheStoreAsksTheWaitProcedure) {
     ASSERT_GE(patient.reasons.size(), 2u);
     EXPECT_EQ(patient.reasons.front(), "the registry");
     EXPECT_EQ(patient.reasons.back(), "(over)");
-    EXPECT_EQ(ExitStatus(holder), 0);
+    EXPECT_EQ(KesExitStatus(holder), 0);
     close(pipeEnds[0]);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "After"), (StoredValue{REG_SZ, "z\0"s}));
     EXPECT_FALSE(ReadMachineValue("SOFTWARE\\Shared", "GivenUp").has_value());
@@ -197,7 +183,7 @@ TEST_F(RegistryProcesses, LastProgramOutLeavesTheLogEmpty) {
             return WriteMachineText("SOFTWARE\\Shared", name, name) == ERROR_SUCCESS ? 0 : 1;
         });
     };
-    ASSERT_EQ(ExitStatus(write("First")), 0);
+    ASSERT_EQ(KesExitStatus(write("First")), 0);
     ASSERT_TRUE(std::filesystem::exists(log));
     EXPECT_EQ(std::filesystem::file_size(log), 0u);
 
@@ -205,7 +191,7 @@ TEST_F(RegistryProcesses, LastProgramOutLeavesTheLogEmpty) {
     // index of the later writes beside it, opens as it was saved.
     const auto saved = root / "saved.db";
     std::filesystem::copy_file(store, saved);
-    ASSERT_EQ(ExitStatus(write("Second")), 0);
+    ASSERT_EQ(KesExitStatus(write("Second")), 0);
     EXPECT_EQ(std::filesystem::file_size(log), 0u);
     std::filesystem::rename(saved, store);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\Shared", "First"), (StoredValue{REG_SZ, "First\0"s}));

@@ -12,25 +12,11 @@
 
 #include "KesKernel32.h"
 #include "KesTestMachine.h"
+#include "KesTestProcess.h"
 
 namespace {
 
 constexpr DWORD kSentinel = 0xDEADBEEF;
-
-template <typename Body>
-pid_t Spawn(Body body) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    return child;
-}
-
-int ExitStatus(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 class Mutexes : public KesTestMachine {};
 
@@ -106,7 +92,7 @@ TEST_F(Mutexes, NamedMutexKeepsProcessesApart) {
     KesWriteHostFile(counter, "0");
     std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
-        children.push_back(Spawn([&] {
+        children.push_back(KesSpawn([&] {
             const HANDLE mutex = CreateMutexA(nullptr, FALSE, "Kes\\Counter");
             if (!mutex)
                 return 1;
@@ -122,14 +108,14 @@ TEST_F(Mutexes, NamedMutexKeepsProcessesApart) {
         }));
     }
     for (const pid_t child : children)
-        EXPECT_EQ(ExitStatus(child), 0);
+        EXPECT_EQ(KesExitStatus(child), 0);
     EXPECT_EQ(KesReadHostFile(counter), std::to_string(kProcesses * kRounds));
 }
 
 TEST_F(Mutexes, OwnerKilledWhileHoldingLeavesItAbandoned) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t owner = Spawn([&] {
+    const pid_t owner = KesSpawn([&] {
         const HANDLE mutex = CreateMutexA(nullptr, TRUE, "Kes\\Dies");
         if (!mutex || write(ready[1], "L", 1) != 1)
             return 1;
@@ -171,7 +157,7 @@ TEST_F(Mutexes, WaitAsksTheThreadsWaitProcedure) {
     int done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
-    const pid_t owner = Spawn([&] {
+    const pid_t owner = KesSpawn([&] {
         const HANDLE mutex = CreateMutexA(nullptr, TRUE, "Kes\\Held");
         char go = 0;
         if (!mutex || write(ready[1], "L", 1) != 1 || read(done[0], &go, 1) != 1)
@@ -200,7 +186,7 @@ TEST_F(Mutexes, WaitAsksTheThreadsWaitProcedure) {
     EXPECT_EQ(KesSetWaitProc(nullptr, nullptr, nullptr), LogWait);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
-    EXPECT_EQ(ExitStatus(owner), 0);
+    EXPECT_EQ(KesExitStatus(owner), 0);
     for (int end : {ready[0], ready[1], done[0], done[1]})
         close(end);
 }
