@@ -29,12 +29,8 @@ private:
     HANDLE hClaim = INVALID_HANDLE_VALUE;
 };
 
-// The drive and directory of the package path, with its final backslash.
-KesString KesDiskBase(const char* packagePath);
-
-// Finds "disk<n>.dat": beside the package, in the sibling folder "disk<n>",
-// else by asking with the insert-disk dialog owned by owner. False when the
-// user gives up.
+// Finds "disk<n>.dat" where KesFindDiskNearby looks, else by asking with the
+// insert-disk dialog owned by owner. False when the user gives up.
 bool KesFindDiskFile(HWND owner, const char* packagePath, int disk, KesString& path);
 
 // A staging directory under the temp path for a file that is copied on by

@@ -1,12 +1,13 @@
 #include "KesInfoDisks.h"
 
-#include <cctype>
 #include <stdexcept>
 #include <vector>
 
+#include "KesDiskSearch.h"
 #include "KesFileException.h"
 #include "KesFolderFile.h"
 #include "KesInfoPackage.h"
+#include "KesMachine.h"
 #include "KesPackageFormat.h"
 #include "KesToolProgress.h"
 
@@ -18,17 +19,6 @@ constexpr uint32_t kBlock = 65536;
 
 std::string DiskName(uint32_t number) {
     return "disk" + std::to_string(number) + ".dat";
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        const char a = text[text.size() - suffix.size() + i];
-        if (std::tolower(static_cast<unsigned char>(a)) != suffix[i])
-            return false;
-    }
-    return true;
 }
 
 // Closes every level opened, also when reading threw.
@@ -43,18 +33,11 @@ void CloseAll(KesFolderFile& container) {
 }  // namespace
 
 std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, uint32_t number) {
-    const std::filesystem::path folder = std::filesystem::absolute(packagePath).parent_path();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder / DiskName(number), error))
-        return folder / DiskName(number);
-    std::string base = folder.string();
-    if (EndsWithNoCase(base, "disk1"))
-        base.resize(base.size() - 5);
-    const std::filesystem::path sibling =
-        std::filesystem::path(base + "disk" + std::to_string(number)) / DiskName(number);
-    if (std::filesystem::is_regular_file(sibling, error))
-        return sibling;
-    return {};
+    const std::string package = kes::machine::ToWindows(std::filesystem::absolute(packagePath));
+    KesString found;
+    if (package.empty() || !KesFindDiskNearby(package.c_str(), static_cast<int>(number), found))
+        return {};
+    return kes::machine::ToHost(static_cast<const char*>(found));
 }
 
 uint64_t KesInfoDataSize(KesFolderFile& container) {

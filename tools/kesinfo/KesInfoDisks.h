@@ -19,8 +19,8 @@ struct KesInfoDisks {
     std::vector<std::string> faults;
 };
 
-// Beside the package, then in the sibling folder "disk%d" (the package's
-// folder name without a final "Disk1"); empty when neither exists.
+// Where the setup finds the disk without asking (KesFindDiskNearby); empty
+// when it would ask.
 std::filesystem::path KesInfoFindDisk(const std::filesystem::path& packagePath, uint32_t number);
 
 // The disks the description's count asks for, first is the package's open
