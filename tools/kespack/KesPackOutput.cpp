@@ -15,17 +15,21 @@
 namespace {
 
 // The temporary files alive now, as plain strings a signal handler can
-// unlink; a fixed table, so that the handler never meets a vector growing.
-constexpr size_t kMaxTemporaries = 8;
-char gTemporaries[kMaxTemporaries][4096];
+// unlink; a fixed table, so that the handler never meets a vector growing,
+// with room for the archive and every disk the format allows. A slot's
+// string is made before the slot is marked in use and freed after it is not.
+constexpr size_t kMaxTemporaries = 1 + 999;
+const char* gTemporaries[kMaxTemporaries];
 volatile sig_atomic_t gInUse[kMaxTemporaries];
 std::mutex gTableMutex;
 
 size_t Register(const std::string& path) {
     std::lock_guard lock(gTableMutex);
     for (size_t i = 0; i < kMaxTemporaries; ++i) {
-        if (!gInUse[i] && path.size() < sizeof gTemporaries[i]) {
-            std::memcpy(gTemporaries[i], path.c_str(), path.size() + 1);
+        if (!gInUse[i]) {
+            char* copy = new char[path.size() + 1];
+            std::memcpy(copy, path.c_str(), path.size() + 1);
+            gTemporaries[i] = copy;
             gInUse[i] = 1;
             return i;
         }
@@ -34,8 +38,12 @@ size_t Register(const std::string& path) {
 }
 
 void Unregister(size_t slot) {
-    if (slot < kMaxTemporaries)
-        gInUse[slot] = 0;
+    if (slot >= kMaxTemporaries)
+        return;
+    std::lock_guard lock(gTableMutex);
+    gInUse[slot] = 0;
+    delete[] gTemporaries[slot];
+    gTemporaries[slot] = nullptr;
 }
 
 void RemoveAndRaise(int signal) {
