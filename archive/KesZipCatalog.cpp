@@ -38,6 +38,7 @@ char* CopyText(const char* text, std::vector<std::unique_ptr<char[]>>& texts) {
 
 // One central directory record as the catalog needs it.
 struct CentralRecord {
+    uint16_t extraLength;
     uint16_t flags;
     uint16_t method;
     uint32_t dosDate;
@@ -99,7 +100,7 @@ bool ReadRecord(KesZipFileStream& stream, uint64_t offset, CentralRecord& record
     record.compressedSize = U32(header + 20);
     record.size = U32(header + 24);
     record.nameLength = U16(header + 28);
-    const uint16_t extraLength = U16(header + 30);
+    const uint16_t extraLength = record.extraLength = U16(header + 30);
     const uint16_t commentLength = U16(header + 32);
     record.externalAttributes = U32(header + 38);
     record.localOffset = U32(header + 42);
@@ -238,12 +239,18 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
             record.method == Z_DEFLATED ? static_cast<uint8_t>(1 + ((flags >> 1) & 3)) : 0;
 
         const auto position = static_cast<int32_t>(catalog->entries.size());
+        std::string meant;
+        uint16_t meantFlags = flags;
+        KesZipMeantName({entry.name, record.nameLength}, flags, extra.get(), record.extraLength,
+                        meant, meantFlags);
+        const char* meantName =
+            meant == entry.name ? entry.name : CopyText(meant.c_str(), catalog->texts);
         // Found by its Windows-1252 name; a UTF-8 name without one is
         // found by no name.
         std::string ansiName;
-        if (KesZipAnsiName(entry.name, flags, ansiName)) {
+        if (KesZipAnsiName(meantName, meantFlags, ansiName)) {
             const char* key =
-                ansiName == entry.name ? entry.name : CopyText(ansiName.c_str(), catalog->texts);
+                ansiName == meantName ? meantName : CopyText(ansiName.c_str(), catalog->texts);
             catalog->index.try_emplace(std::string_view(key), position);
         }
         nameLengths.push_back(record.nameLength);
@@ -251,7 +258,7 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
         unz64_file_pos place{};
         place.pos_in_zip_directory = offset;
         place.num_of_file = number;
-        catalog->places.push_back({place, record.crc, flags, record.method});
+        catalog->places.push_back({place, record.crc, flags, record.method, meantName, meantFlags});
         catalog->listedMarks.push_back(entry.encrypted ? 0 : 1);
         offset += record.length;
     }
@@ -302,10 +309,5 @@ size_t KesZipCatalog::FoldedHash::operator()(std::string_view text) const {
 }
 
 bool KesZipCatalog::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (KesZipFoldAscii(a[i]) != KesZipFoldAscii(b[i]))
-            return false;
-    return true;
+    return KesZipSameName(a, b);
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KesZipEntryPath.h"
 #include "KesZipListing.h"
 
 class KesZipFileStream;
@@ -31,6 +32,9 @@ struct KesZipEntryPlace {
     uint32_t crc;
     uint16_t flags;
     uint16_t method;
+    // The name the entry means and the flags to read it by (KesZipMeantName).
+    const char* meantName;
+    uint16_t meantFlags;
 };
 
 class KesZipCatalog {
@@ -66,8 +70,3 @@ private:
     std::vector<std::unique_ptr<char[]>> texts;
     std::unordered_map<std::string_view, int32_t, FoldedHash, FoldedEqual> index;
 };
-
-// Folds ASCII letters only; other bytes stay as they are.
-inline char KesZipFoldAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}

@@ -1,10 +1,18 @@
 #include "KesZipEntryPath.h"
 
+#include <libdeflate.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr uint16_t kUtf8NameFlag = 0x0800;
+constexpr uint16_t kUnicodePathExtraId = 0x7075;
+
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // Windows-1252 for the code points 0x80 to 0x9F; 0 where the code page has a hole.
 constexpr uint16_t kHighControls[32] = {
@@ -79,35 +87,42 @@ bool IsDeviceName(const std::string& part) {
            base[3] >= '1' && base[3] <= '9';
 }
 
-// A name Windows would accept as one path component. It drops trailing dots
-// and blanks itself, so such a name would land under another one (a part
-// made only of them would vanish or turn into "..").
-bool IsValidPart(const std::string& part) {
+// Why Windows would not accept a path component; null when it would. It
+// drops trailing dots and blanks itself, so such a name would land under
+// another one (a part made only of them would vanish or turn into "..").
+const char* PartFault(const std::string& part) {
     for (char c : part) {
         const auto byte = static_cast<uint8_t>(c);
         if (byte < 0x20 || std::strchr("<>:\"|?*", c))
-            return false;
+            return "holds a character Windows names cannot hold (< > : \" | ? * or a control "
+                   "character; a drive letter's colon among them)";
     }
-    return part.back() != '.' && part.back() != ' ' && !IsDeviceName(part);
+    if (part.back() == '.' || part.back() == ' ')
+        return "ends in a dot or a blank, which Windows drops";
+    if (IsDeviceName(part))
+        return "is a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 "
+               "to LPT9, with any extension)";
+    return nullptr;
 }
 
-}  // namespace
-
-bool KesZipAnsiName(const char* storedName, uint16_t flags, std::string& name) {
-    name.clear();
-    if (flags & kUtf8NameFlag)
-        return AnsiFromUtf8(storedName, name);
-    name = storedName;
-    return true;
-}
-
-bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry,
-                            bool stripPaths, KesZipEntryPath& path) {
+// The name's path, or false with the rule it breaks in fault.
+bool Resolve(const char* storedName, uint16_t flags, bool directoryEntry, bool stripPaths,
+             KesZipEntryPath& path, std::string& fault) {
     std::string name;
-    if (!KesZipAnsiName(storedName, flags, name))
+    if (!KesZipAnsiName(storedName, flags, name)) {
+        fault =
+            "the name is marked UTF-8 but is not, or holds a character Windows-1252 "
+            "cannot hold";
         return false;
-    if (name.empty() || IsSeparator(name[0]))
+    }
+    if (name.empty()) {
+        fault = "the name is empty";
         return false;
+    }
+    if (IsSeparator(name[0])) {
+        fault = "the name starts with a separator: an absolute path";
+        return false;
+    }
     directoryEntry = directoryEntry || IsSeparator(name.back());
 
     std::vector<std::string> parts;
@@ -121,13 +136,17 @@ bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directo
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            if (parts.empty())
-                return false;  // would climb out of the directory
+            if (parts.empty()) {
+                fault = "the name climbs out of its folder with ..";
+                return false;
+            }
             parts.pop_back();
             continue;
         }
-        if (!IsValidPart(part))
+        if (const char* broken = PartFault(part)) {
+            fault = "'" + part + "' " + broken;
             return false;
+        }
         parts.push_back(part);
     }
 
@@ -137,13 +156,94 @@ bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directo
             path.folders = parts;
         return true;
     }
-    if (parts.empty())
+    if (parts.empty()) {
+        fault = "the name holds folders only";
         return false;
+    }
     path.file = parts.back();
     parts.pop_back();
     if (!stripPaths)
         path.folders = parts;
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 name of an Info-ZIP Unicode Path field that still belongs to
+// the stored name (a tool that renamed the entry leaves a stale one).
+bool UnicodePath(std::string_view storedName, const uint8_t* extra, size_t extraLength,
+                 std::string& name) {
+    for (size_t at = 0; at + 4 <= extraLength;) {
+        const uint16_t id = U16(extra + at);
+        const size_t length = U16(extra + at + 2);
+        if (length > extraLength - at - 4)
+            return false;
+        const uint8_t* field = extra + at + 4;
+        if (id == kUnicodePathExtraId && length > 5 && field[0] == 1) {
+            const uint32_t crc = U16(field + 1) | static_cast<uint32_t>(U16(field + 3)) << 16;
+            const std::string_view unicode(reinterpret_cast<const char*>(field + 5), length - 5);
+            if (crc != libdeflate_crc32(0, storedName.data(), storedName.size()) ||
+                unicode.find('\0') != std::string_view::npos)
+                return false;
+            name = unicode;
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KesZipMeantName(std::string_view storedName, uint16_t flags, const uint8_t* extra,
+                     size_t extraLength, std::string& name, uint16_t& meantFlags) {
+    meantFlags = flags;
+    if (UnicodePath(storedName, extra, extraLength, name)) {
+        meantFlags = flags | kUtf8NameFlag;
+        return;
+    }
+    name = storedName;
+    // Info-ZIP on a system whose names are UTF-8 stores them so without the
+    // flag. Windows-1252 bytes seldom form UTF-8 of the code page's own
+    // characters, so such a name is taken as UTF-8.
+    std::string ansi;
+    if (!(flags & kUtf8NameFlag) &&
+        std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) &&
+        AnsiFromUtf8(name.c_str(), ansi))
+        meantFlags = flags | kUtf8NameFlag;
+}
+
+bool KesZipSameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (KesZipFoldAscii(a[i]) != KesZipFoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool KesZipAnsiName(const char* storedName, uint16_t flags, std::string& name) {
+    name.clear();
+    if (flags & kUtf8NameFlag)
+        return AnsiFromUtf8(storedName, name);
+    name = storedName;
+    return true;
+}
+
+bool KesZipResolveEntryPath(const char* storedName, uint16_t flags, bool directoryEntry,
+                            bool stripPaths, KesZipEntryPath& path) {
+    std::string fault;
+    return Resolve(storedName, flags, directoryEntry, stripPaths, path, fault);
+}
+
+std::string KesZipEntryNameFault(const char* storedName, uint16_t flags) {
+    KesZipEntryPath path;
+    std::string fault;
+    if (Resolve(storedName, flags, false, false, path, fault) && path.file.empty())
+        fault = "the name is a folder's (it ends in a separator)";
+    return fault;
 }
 
 std::string KesZipJoin(const std::vector<std::string>& parts, size_t count) {

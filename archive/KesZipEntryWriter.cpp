@@ -158,7 +158,8 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
                          const KesZipEntryPlace& place, bool stripPaths,
                          const KesZipDecoded& decoded, KesZipWrittenEntry* unlanded) {
     KesZipEntryPath path;
-    if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, stripPaths, path))
+    if (!KesZipResolveEntryPath(place.meantName, place.meantFlags, entry.directory != 0, stripPaths,
+                                path))
         return KesZipErrorUnsafeName;
     if (const int32_t made = MakeFolders(path.folders); made != KesZipOk)
         return made;
@@ -181,7 +182,8 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
 int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
                          const KesZipEntryPlace& place) {
     KesZipEntryPath path;
-    if (!KesZipResolveEntryPath(entry.name, place.flags, entry.directory != 0, false, path))
+    if (!KesZipResolveEntryPath(place.meantName, place.meantFlags, entry.directory != 0, false,
+                                path))
         return KesZipErrorUnsafeName;
     if (path.file.empty())
         return KesZipOk;

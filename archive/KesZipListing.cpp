@@ -13,6 +13,7 @@
 #include "KesKernel32.h"
 #include "KesZipCatalog.h"
 #include "KesZipDecodeAhead.h"
+#include "KesZipEntryPath.h"
 #include "KesZipEntryWriter.h"
 #include "KesZipFileStream.h"
 
@@ -279,6 +280,14 @@ int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index) {
         return KesZipOk;
     return KesZipCheckEntry(archive.zip, *archive.stream, listing->entries[index],
                             archive.catalog->Place(index));
+}
+
+bool KesZipEntryAnsiName(const KesZipListing* listing, int32_t index, std::string& name) {
+    const KesZipArchive& archive = *listing->archive;
+    if (index < 0 || index >= archive.catalog->Count())
+        return false;
+    const KesZipEntryPlace& place = archive.catalog->Place(index);
+    return KesZipAnsiName(place.meantName, place.meantFlags, name);
 }
 
 void FreeListing(KesZipListing* listing) {

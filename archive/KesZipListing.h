@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct KesZipArchive;  // the reader's open archive
 class KesZipWrittenEntry;
@@ -61,9 +62,15 @@ bool KesZipListingIsCurrent(const KesZipListing* listing, const char* path);
 // The number of records before the terminator.
 int32_t KesZipListingCount(const KesZipListing* listing);
 
-// The index of the first record in directory order whose name equals name with
-// ASCII letters folded; -1 when there is none. Not a linear scan.
+// The index of the first record in directory order whose meant name equals
+// name with ASCII letters and separators folded (KesZipSameName); -1 when
+// there is none. Not a linear scan.
 int32_t KesZipFindEntry(const KesZipListing* listing, const char* name);
+
+// The Windows-1252 name the entry at index is found and written by: its
+// meant name (KesZipMeantName), from UTF-8 when so flagged. False when it
+// has none (a UTF-8 name the code page cannot hold).
+bool KesZipEntryAnsiName(const KesZipListing* listing, int32_t index, std::string& name);
 
 // Extracts every marked, unencrypted entry into the current directory (with
 // stripPaths, without the entry's directory part). Stops at the first failure.

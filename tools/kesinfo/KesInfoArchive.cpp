@@ -16,19 +16,7 @@
 #include "KesToolProgress.h"
 #include "KesZipEntryPath.h"
 
-namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string KesInfoShownName(const KesInfoEntry& entry) {
     if (!(entry.flags & 0x0800))
@@ -57,15 +45,17 @@ KesInfoArchive::KesInfoArchive(KesInfoJoinedData& data) : io(data.Functions()) {
             "the joined data is not a readable ZIP archive (no central "
             "directory at its end)");
     std::vector<char> name(65536);
+    std::vector<uint8_t> extra(65536);
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()),
-                                    nullptr, 0, nullptr, 0) != UNZ_OK)
+                                    extra.data(), static_cast<uLong>(extra.size()), nullptr,
+                                    0) != UNZ_OK)
             break;
         KesInfoEntry entry;
-        entry.name.assign(name.data(), info.size_filename);
+        KesZipMeantName({name.data(), info.size_filename}, static_cast<uint16_t>(info.flag),
+                        extra.data(), info.size_file_extra, entry.name, entry.flags);
         entry.method = static_cast<uint16_t>(info.compression_method);
-        entry.flags = static_cast<uint16_t>(info.flag);
         entry.encrypted = (info.flag & 1) != 0;
         entry.compressedSize = info.compressed_size;
         entry.size = info.uncompressed_size;
@@ -96,7 +86,7 @@ const KesInfoEntry* KesInfoArchive::Find(const std::string& name) const {
     std::string ansi;
     for (const KesInfoEntry& entry : entries)
         if (KesZipAnsiName(entry.name.c_str(), static_cast<uint16_t>(entry.flags), ansi) &&
-            EqualNoCase(ansi, name))
+            KesZipSameName(ansi, name))
             return &entry;
     return nullptr;
 }

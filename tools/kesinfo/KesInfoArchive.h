@@ -14,8 +14,8 @@ class KesInfoJoinedData;
 class KesToolProgress;
 
 struct KesInfoEntry {
-    std::string name;    // as stored (Windows-1252 unless flags say UTF-8)
-    uint16_t flags = 0;  // general-purpose bits
+    std::string name;    // as meant (KesZipMeantName): Windows-1252 unless flags say UTF-8
+    uint16_t flags = 0;  // general-purpose bits, the UTF-8 one as meant
     uint16_t method = 0;
     bool encrypted = false;
     uint64_t compressedSize = 0;

@@ -8,13 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "KesAnsiText.h"
 #include "KesMachine.h"
 #include "KesPackOutput.h"
 #include "KesPackText.h"
 #include "KesToolProgress.h"
 #include "KesZipEntryPath.h"
-#include "KesZipListing.h"
+#include "KesZipInstallCheck.h"
 
 namespace {
 
@@ -82,12 +81,6 @@ void AddEntry(zipFile zip, const KesPackFile& file, const std::filesystem::path&
         throw std::runtime_error("cannot write the archive: " + KesPackReason());
 }
 
-// A stored name as a person reads it: UTF-8 as it is, else Windows-1252.
-std::string Shown(const char* stored) {
-    return kes::kernel32::IsValidUtf8(stored) ? std::string(stored)
-                                              : kes::machine::Utf8FromAnsi(stored);
-}
-
 }  // namespace
 
 void KesPackBuildArchive(const KesPackManifest& manifest, const std::filesystem::path& folder,
@@ -125,39 +118,20 @@ void KesPackCheckArchive(const std::filesystem::path& path, const KesPackManifes
     // The archive reader the setup installs with, on the very file.
     const std::string readerPath =
         kes::machine::AnsiFromUtf8(std::filesystem::absolute(path).lexically_normal().string());
-    KesZipListing* listing = ListArchive(readerPath.c_str(), nullptr, nullptr);
-    if (!listing)
-        throw std::runtime_error(path.filename().string() +
-                                 " is not an archive the setup can read (no intact central "
-                                 "directory, or entries that share their bytes)");
-    std::string faults;
-    const auto fault = [&faults](const std::string& text) {
-        faults += "\n  " + text;
-    };
-    // The entries the setup takes out: the first of each name, as it finds it.
-    std::set<int32_t> named;
-    for (const KesPackFile& file : manifest.files) {
-        const int32_t index = KesZipFindEntry(listing, file.name.c_str());
-        if (index < 0)
-            fault(file.sourceName + ": not in the archive");
-        else
-            named.insert(index);
-    }
-    uint64_t total = 0;
-    for (const int32_t i : named)
-        total += static_cast<uint64_t>(listing->entries[i].compressedSize);
-    uint64_t done = 0;
-    for (const int32_t i : readData ? named : std::set<int32_t>{}) {
-        const KesZipEntry& entry = listing->entries[i];
-        if (entry.encrypted)
-            fault(Shown(entry.name) + ": it is encrypted, and the setup passes it over");
-        else if (const int32_t status = KesZipVerifyEntry(listing, i); status != KesZipOk)
-            fault(Shown(entry.name) + ": " + KesZipStatusText(status));
-        done += static_cast<uint64_t>(entry.compressedSize);
-        progress.Show("checking the archive", done, total);
-    }
+    std::vector<std::string> names;
+    for (const KesPackFile& file : manifest.files)
+        names.push_back(file.name);
+    const KesZipInstallCheck check = KesZipCheckInstall(
+        readerPath.c_str(), names, readData, false, [&progress](uint64_t done, uint64_t total) {
+            progress.Show("checking the archive", done, total);
+        });
     progress.Clear();
-    FreeListing(listing);
-    if (!faults.empty())
-        throw std::runtime_error("the archive cannot be installed:" + faults);
+    if (!check.listed)
+        throw std::runtime_error(path.filename().string() + ": " + kKesZipUnlistedText);
+    if (check.faults.empty())
+        return;
+    std::string faults;
+    for (const std::string& fault : check.faults)
+        faults += "\n  " + kes::machine::Utf8FromAnsi(fault);
+    throw std::runtime_error("the archive cannot be installed:" + faults);
 }
