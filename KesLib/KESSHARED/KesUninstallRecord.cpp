@@ -1,6 +1,7 @@
 #include "KesUninstallRecord.h"
 
 #include "KesAdvapi32.h"
+#include "KesDescriptionRules.h"
 #include "KesKernel32.h"
 #include "KesRegistryText.h"
 
@@ -11,10 +12,6 @@ constexpr char kScreenSaverValue[] = "SCRNSAVE.EXE";
 constexpr char kActiveValue[] = "ScreenSaveActive";
 
 }  // namespace
-
-bool KesIsProductKeyName(const std::string& productName) {
-    return !productName.empty() && productName.find('\\') == std::string::npos;
-}
 
 std::string KesProductKeyPath(const std::string& productName) {
     return std::string(kKesUninstallKey) + "\\" + productName;
@@ -56,7 +53,7 @@ std::string KesUninstallerPathOf(const std::string& uninstallString) {
 
 KesProductState KesReadProductState(HKEY uninstallKey, const std::string& productName) {
     HKEY product = nullptr;
-    if (!KesIsProductKeyName(productName) ||
+    if (!KesIsValidProductName(productName) ||
         RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
             ERROR_SUCCESS)
         return KesProductState::Absent;
@@ -78,7 +75,7 @@ KesProductState KesReadProductState(const std::string& productName) {
 
 void KesKeepScreenSaveActive(const std::string& productName) {
     HKEY product = nullptr;
-    if (!KesIsProductKeyName(productName) ||
+    if (!KesIsValidProductName(productName) ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath(productName).c_str(), 0,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, &product) != ERROR_SUCCESS)
         return;

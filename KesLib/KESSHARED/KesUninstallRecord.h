@@ -10,15 +10,12 @@
 #include "KesWin32Types.h"
 
 // Below HKEY_LOCAL_MACHINE: the products' uninstall keys.
-inline constexpr char kKesUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
+inline constexpr char kKesUninstallKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall";
 inline constexpr char kKesDisplayNameValue[] = "DisplayName";
 // Written last, once every file is in: its presence is what makes the
 // product installed.
 inline constexpr char kKesUninstallStringValue[] = "UninstallString";
-
-// A product's key must be one subkey of UnInstall: an empty name would put the
-// product's values on UnInstall itself, a backslash somewhere below another key.
-bool KesIsProductKeyName(const std::string& productName);
 
 // The key's path below HKEY_LOCAL_MACHINE.
 std::string KesProductKeyPath(const std::string& productName);

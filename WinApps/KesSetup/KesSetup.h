@@ -32,7 +32,9 @@ public:
     // closed or the package was refused.
     void Run(const char* path);
     // Reads entry 1 of the package into info and files; false, silently, when
-    // the description cannot be read completely.
+    // the description cannot be read completely. bDescriptionRefused tells
+    // whether it breaks a rule of descriptions (KesDescriptionRules.h), which
+    // Run refuses with message 1.
     bool ReadSetupInfo();
 
     // Uninstall key and questions, data assembly over all disks, then the
@@ -74,6 +76,7 @@ public:
     // The user cancelled the wizard (while a page worked, a wait was given up).
     bool bWizardCancelled = false;
     KesString strMainFile;
+    bool bDescriptionRefused = false;
     bool bAnimation = false;
     // Failed until the wizard shows; cancelled while no installation ran.
     KesRunResult eResult = KesRunResult::Failed;

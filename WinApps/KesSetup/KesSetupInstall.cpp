@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "KesCompiledFile.h"
+#include "KesDescriptionRules.h"
 #include "KesPackageFormat.h"
 #include "KesProgress.h"
 #include "KesRegistryText.h"
@@ -55,7 +56,7 @@ bool KesSetup::Install() {
         DWORD disposition = 0;
         char noClass[] = "";
         const bool created =
-            KesIsProductKeyName(static_cast<const char*>(info.strProductName)) &&
+            KesIsValidProductName(static_cast<const char*>(info.strProductName)) &&
             RegCreateKeyExA(hUninstallKey, info.strProductName, 0, noClass, REG_OPTION_NON_VOLATILE,
                             KEY_WRITE, nullptr, &hProductKey, &disposition) == ERROR_SUCCESS;
         bProductKeyExisted = created && disposition == REG_OPENED_EXISTING_KEY;
@@ -72,10 +73,10 @@ bool KesSetup::Install() {
             answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
             // A key left by a run that never finished is no installation
             // that was counted.
-            bReinstall = answer == IDYES &&
-                         KesReadProductState(hUninstallKey, static_cast<const char*>(
-                                                                info.strProductName)) ==
-                             KesProductState::Installed;
+            bReinstall =
+                answer == IDYES &&
+                KesReadProductState(hUninstallKey, static_cast<const char*>(info.strProductName)) ==
+                    KesProductState::Installed;
         }
         if (answer == IDYES && hProductKey) {
             KesWriteTextValue(hProductKey, kKesDisplayNameValue,

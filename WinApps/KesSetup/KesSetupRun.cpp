@@ -1,4 +1,5 @@
 #include "KesCompiledFile.h"
+#include "KesDescriptionRules.h"
 #include "KesDirectoryPropertyPage.h"
 #include "KesEmbeddedFile.h"
 #include "KesFinishedFailedPropertyPage.h"
@@ -7,7 +8,6 @@
 #include "KesPackageFormat.h"
 #include "KesProgressPropertyPage.h"
 #include "KesSetup.h"
-#include "KesSetupDescription.h"
 #include "KesSetupWait.h"
 
 namespace {
@@ -43,6 +43,12 @@ void KesSetup::Run(const char* path) {
     KesBorrowedPackage borrowed(pPackage, &container);
     if (!ReadSetupInfo())
         return;
+    // Two main files, no main file, a file installed twice over itself, two
+    // uninstallers: no sound package holds them.
+    if (bDescriptionRefused) {
+        ReportError(1, static_cast<const char*>(strPackagePath));
+        return;
+    }
 
     sheet.AddPage(new KesMessagePropertyPage(!bAnimation));
     sheet.AddPage(new KesDirectoryPropertyPage());
@@ -84,6 +90,7 @@ bool KesSetup::ReadSetupInfo() {
         files.AddHead(new KesSetupFile(file));
     if (!whole)
         return false;
+    bDescriptionRefused = !KesRefusedDescriptionFaults(description).empty();
     strMainFile = description.MainFile().c_str();
     bAnimation = description.IsAnimation();
     return true;

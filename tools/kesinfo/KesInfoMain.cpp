@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KesDescriptionRules.h"
 #include "KesInfoArchive.h"
 #include "KesInfoDescription.h"
 #include "KesInfoDisks.h"
@@ -144,6 +145,10 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
     }
     if (description->files.empty())
         faults.push_back("the description names no files: the setup would install nothing");
+    for (const KesDescriptionFault& fault : KesDescriptionFaults(*description))
+        faults.push_back(fault.rule + ": " + kes::machine::Utf8FromAnsi(fault.message) +
+                         (fault.record < 0 ? std::string()
+                                           : " (record " + std::to_string(fault.record + 1) + ")"));
     const int32_t diskCount = description->info.iDiskCount;
     KesInfoDisks disks = KesInfoFindDisks(container, options.package, diskCount);
     if (full)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KesDescriptionRules.h"
 #include "KesMachine.h"
 #include "KesMachineCommands.h"
 #include "KesMachineKeys.h"
@@ -205,7 +206,7 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
     KesOpenKey uninstall;
     KesOpenKey key;
     LONG opened = ERROR_FILE_NOT_FOUND;
-    if (KesIsProductKeyName(name) &&
+    if (KesIsValidProductName(name) &&
         (opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ,
                                 &uninstall.handle)) == ERROR_SUCCESS)
         opened = RegOpenKeyExA(uninstall.handle, name.c_str(), 0, KEY_ALL_ACCESS, &key.handle);

@@ -15,7 +15,7 @@ KesString Text(const std::string& text) {
 
 }  // namespace
 
-KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount) {
+KesSetupDescription KesPackDescription(const KesPackManifest& manifest, uint32_t diskCount) {
     KesSetupDescription description;
     description.info.iDiskCount = static_cast<int32_t>(diskCount);
     description.info.strProductName = Text(manifest.productName);
@@ -30,5 +30,9 @@ KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount) {
         record.iRole = static_cast<int>(file.role);
         description.files.push_back(record);
     }
-    return description.Store();
+    return description;
+}
+
+KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount) {
+    return KesPackDescription(manifest, diskCount).Store();
 }

@@ -4,4 +4,7 @@
 #include "KesFolderImage.h"
 #include "KesPackManifest.h"
 
+#include "KesSetupDescription.h"
+
+KesSetupDescription KesPackDescription(const KesPackManifest& manifest, uint32_t diskCount);
 KesBytes KesPackDescribe(const KesPackManifest& manifest, uint32_t diskCount);

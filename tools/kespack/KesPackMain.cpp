@@ -244,6 +244,9 @@ void WritePackage(const Options& options, const KesPackManifest& manifest,
                                                  offset, sizes[number - 1], progress);
         if (number == 1)
             Trailer(out, length);
+        // Written in full: only its name stays open, so any count of disks
+        // holds two files open at most.
+        out.Close(true);
         offset += sizes[number - 1];
     }
     progress.Clear();
@@ -258,7 +261,8 @@ void WritePackage(const Options& options, const KesPackManifest& manifest,
 }
 
 void BuildPackage(const Options& options) {
-    const KesPackManifest manifest = KesParseManifest(KesPackReadFile(options.manifest));
+    const KesPackManifest manifest =
+        KesParseManifest(KesPackReadFile(options.manifest), options.manifest);
     const std::filesystem::path folder(options.output);
     std::error_code error;
     const bool existed = std::filesystem::exists(folder, error);

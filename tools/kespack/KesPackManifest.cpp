@@ -7,18 +7,34 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "KesAnsiText.h"
+#include "KesDescriptionRules.h"
 #include "KesMachine.h"
+#include "KesPackDescription.h"
 #include "KesPackNames.h"
 #include "KesPackText.h"
 #include "KesSetupFile.h"
 
 namespace {
 
-// A code by its name (KesDestinationByName, KesRoleByName) or as a number.
+constexpr const char* kKeys[] = {"product",     "destination", "reserved",  "reserved1",
+                                 "reserved2",   "disks",       "disk-size", "signature",
+                                 "compression", "date",        "file"};
+
+// A code by its name (KesDestinationByName, KesRoleByName) or as a number
+// from 0 to 255; a word that is neither is told with the words there are.
 uint32_t ParseByteWord(const std::string& word, std::optional<uint32_t> (*byName)(std::string_view),
-                       const char* what) {
+                       std::string (*nameOf)(uint32_t), const char* what) {
     if (const std::optional<uint32_t> named = byName(KesPackLower(word)))
         return *named;
+    const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits && word.rfind("0x", 0) != 0 && word.rfind("0X", 0) != 0) {
+        std::string words;
+        for (uint32_t value = 0; nameOf(value) != std::to_string(value); ++value)
+            words += (value ? ", " : "") + nameOf(value);
+        throw std::runtime_error(std::string(what) + " '" + word + "' is none of " + words +
+                                 " (or a number from 0 to 255)");
+    }
     const uint64_t value = KesPackNumber(word, what);
     if (value > 255)
         throw std::runtime_error(std::string(what) + " must be 0 to 255: " + word);
@@ -40,8 +56,9 @@ KesPackFile ParseFile(const std::string& value, bool checked) {
     if (name.empty())
         throw std::runtime_error("file needs a destination, a role and a name");
     KesPackFile file;
-    file.destination = ParseByteWord(destination, KesDestinationByName, "destination");
-    file.role = ParseByteWord(role, KesRoleByName, "role");
+    file.destination =
+        ParseByteWord(destination, KesDestinationByName, KesDestinationName, "destination");
+    file.role = ParseByteWord(role, KesRoleByName, KesRoleName, "role");
     file.sourceName = name;
     file.name = Ansi(name, "file name", checked);
     if (checked)
@@ -98,20 +115,47 @@ void Apply(KesPackManifest& manifest, const std::string& key, const std::string&
     } else if (key == "file") {
         manifest.files.push_back(ParseFile(value, checked));
     } else {
-        throw std::runtime_error("unknown key: " + key);
+        std::string keys;
+        for (const char* known : kKeys)
+            keys += std::string(keys.empty() ? "" : ", ") + known;
+        throw std::runtime_error("unknown key: " + key + " (the keys are " + keys + ")");
     }
+}
+
+// Every rule of descriptions the manifest breaks, each at its line.
+void CheckRules(const KesPackManifest& manifest, const std::string& source) {
+    const std::vector<KesDescriptionFault> faults =
+        KesDescriptionFaults(KesPackDescription(manifest, 1));
+    if (faults.empty())
+        return;
+    std::string text = "the setup would refuse this description:";
+    for (const KesDescriptionFault& fault : faults) {
+        const int line = fault.record < 0 ? manifest.productLine
+                                          : manifest.files[static_cast<size_t>(fault.record)].line;
+        text += "\n  " + source + ", line " + std::to_string(line) + ": " + fault.rule + ": " +
+                kes::machine::Utf8FromAnsi(fault.message);
+    }
+    throw std::runtime_error(text);
 }
 
 }  // namespace
 
-KesPackManifest KesParseManifest(const std::string& text, bool checked) {
+KesPackManifest KesParseManifest(const std::string& text, const std::string& source, bool checked) {
     KesPackManifest manifest;
-    std::istringstream lines(text);
+    // Editors that save UTF-8 with a byte-order mark put it before the first key.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                              : text);
     std::string line;
     // Where each key was given: a second value would silently win otherwise.
     std::map<std::string, int> given;
     for (int number = 1; std::getline(lines, line); ++number) {
         const std::string content = KesPackTrim(line);
+        const std::string at = source + ", line " + std::to_string(number) + ": ";
+        if (!kes::kernel32::IsValidUtf8(content))
+            throw std::runtime_error(at +
+                                     "not UTF-8: save the manifest as UTF-8 (Windows-1252 "
+                                     "or Latin-1 bytes are not read as their characters)");
         if (content.empty() || content[0] == '#')
             continue;
         const size_t equals = content.find('=');
@@ -126,17 +170,24 @@ KesPackManifest KesParseManifest(const std::string& text, bool checked) {
                                              std::to_string(earlier->second) + ")");
             }
             Apply(manifest, key, KesPackTrim(content.substr(equals + 1)), checked);
+            if (key == "file")
+                manifest.files.back().line = number;
+            if (key == "product")
+                manifest.productLine = number;
         } catch (const std::runtime_error& error) {
-            throw std::runtime_error("line " + std::to_string(number) + ": " + error.what());
+            throw std::runtime_error(at + error.what());
         }
     }
     if (!given.count("product"))
-        throw std::runtime_error("the manifest names no product");
+        throw std::runtime_error(source + ": the manifest names no product");
     if (checked && manifest.files.empty())
-        throw std::runtime_error("the manifest names no files: give one 'file = DESTINATION "
+        throw std::runtime_error(source +
+                                 ": the manifest names no files: give one 'file = DESTINATION "
                                  "ROLE NAME' line for each file of the product");
     if (manifest.diskCount && manifest.diskSize)
-        throw std::runtime_error("give disks or disk-size, not both");
+        throw std::runtime_error(source + ": give disks or disk-size, not both");
+    if (checked)
+        CheckRules(manifest, source);
     if (!manifest.diskCount && !manifest.diskSize)
         manifest.diskCount = 1;
     return manifest;

@@ -10,6 +10,7 @@ struct KesPackFile {
     std::string sourceName;  // the same name as written in the manifest (UTF-8)
     uint32_t destination = 0;
     uint32_t role = 0;
+    int line = 0;  // of the manifest
 };
 
 struct KesPackDate {
@@ -18,6 +19,7 @@ struct KesPackDate {
 
 struct KesPackManifest {
     std::string productName;  // Windows-1252
+    int productLine = 0;
     std::string destination;  // Windows-1252
     int32_t reserved1 = 0;
     int32_t reserved2 = 0;
@@ -30,7 +32,11 @@ struct KesPackManifest {
     std::vector<KesPackFile> files;
 };
 
-// Parses a manifest; std::runtime_error names the line of the first fault.
-// Unchecked, texts and names are taken whatever the setup would make of them,
-// for packages made wrong on purpose (raw containers).
-KesPackManifest KesParseManifest(const std::string& text, bool checked = true);
+// Parses a manifest (UTF-8, a leading byte-order mark passed over);
+// std::runtime_error names the file (as source), the line and the rule of
+// the first fault, and, checked, every rule of descriptions the setup applies
+// that the manifest breaks. Unchecked, texts and names are taken whatever the
+// setup would make of them, for packages made wrong on purpose (raw
+// containers).
+KesPackManifest KesParseManifest(const std::string& text, const std::string& source,
+                                 bool checked = true);

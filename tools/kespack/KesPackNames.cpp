@@ -30,16 +30,14 @@ std::string KesPackAnsi(const std::string& utf8, const char* what) {
 }
 
 void KesPackCheckFileName(const std::string& name, const std::string& shown) {
-    KesZipEntryPath path;
-    if (!Writable(name, path) || path.file.empty())
-        throw std::runtime_error("file name '" + shown +
-                                 "' is not one the setup can write: it must be a relative "
-                                 "Windows file name without < > : \" | ? * or control "
-                                 "characters, leaving no part empty or made only of dots "
-                                 "and blanks, and never climbing out with ..");
+    const std::string fault = KesZipEntryNameFault(name.c_str(), 0);
+    if (!fault.empty())
+        throw std::runtime_error("file name '" + shown + "' is not one the setup can write: " +
+                                 kes::machine::Utf8FromAnsi(fault));
 }
 
 void KesPackCheckProductName(const std::string& name, const std::string& shown) {
+    // Its length is a rule of descriptions (KesDescriptionRules.h).
     if (!IsOneFolderName(name))
         throw std::runtime_error("product name '" + shown +
                                  "' is not one Windows folder name (it names the product's "

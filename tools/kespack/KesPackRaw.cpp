@@ -61,7 +61,7 @@ KesBytes ParseValue(const std::string& value, const std::filesystem::path& baseF
     if (kind == "description") {
         // The setup description of a manifest, its texts and names unchecked.
         const KesPackManifest manifest =
-            KesParseManifest(KesPackReadFile(baseFolder / rest), false);
+            KesParseManifest(KesPackReadFile(baseFolder / rest), rest, false);
         return KesPackDescribe(manifest, manifest.diskCount ? manifest.diskCount : 1);
     }
     if (kind == "file") {

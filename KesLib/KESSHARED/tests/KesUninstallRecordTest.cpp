@@ -15,11 +15,18 @@ TEST(UninstallRecord, FileValueNamesInAnyLetterCase) {
         unsigned number;
     };
     const Case cases[] = {
-        {"File1", true, 1},          {"FILE12", true, 12},    {"file7", true, 7},
-        {"fIlE003", true, 3},        {"File999999999", true, 999999999},
-        {"File", false, 0},          {"File1a", false, 0},    {"Files1", false, 0},
-        {"File-1", false, 0},        {"File1234567890", false, 0},
-        {"UninstallString", false, 0}, {"Fil1", false, 0},
+        {"File1", true, 1},
+        {"FILE12", true, 12},
+        {"file7", true, 7},
+        {"fIlE003", true, 3},
+        {"File999999999", true, 999999999},
+        {"File", false, 0},
+        {"File1a", false, 0},
+        {"Files1", false, 0},
+        {"File-1", false, 0},
+        {"File1234567890", false, 0},
+        {"UninstallString", false, 0},
+        {"Fil1", false, 0},
     };
     for (const Case& c : cases) {
         unsigned number = 0;
@@ -45,10 +52,7 @@ TEST(UninstallRecord, UninstallStringBothWays) {
     EXPECT_EQ(KesUninstallerPathOf("C:\\U.EXE"), "C:\\U.EXE");
 }
 
-TEST(UninstallRecord, ProductKeyNames) {
-    EXPECT_TRUE(KesIsProductKeyName("Sample Saver"));
-    EXPECT_FALSE(KesIsProductKeyName(""));
-    EXPECT_FALSE(KesIsProductKeyName("Odd\\Saver"));
+TEST(UninstallRecord, ProductKeyPath) {
     EXPECT_EQ(KesProductKeyPath("Saver"),
               "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Saver");
 }

@@ -300,7 +300,7 @@ TEST_F(KesSetupInstallTest, BadDataIsReportedAndLeavesNothingBehind) {
         const char* message;
     };
     KesTestDescription climbing = Screensaver();
-    climbing.files = {{"..\\evil.txt", 1, 0}};
+    climbing.files = {{"..\\evil.txt", 1, 1}};
     KesTestDescription noDirectory = Screensaver();
     noDirectory.files = {{"Sample.scr", 7, 1}};
     const KesBytes notZip(200, 'x');

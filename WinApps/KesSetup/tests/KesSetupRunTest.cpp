@@ -82,9 +82,21 @@ TEST_F(KesSetupRunTest, ADescriptionThatEndsEarlyEndsSilently) {
     EXPECT_EQ(0, driver->waits);
 }
 
-TEST_F(KesSetupRunTest, AValidPackageShowsTheWizardAndTheSetupIsGoneAfterwards) {
+TEST_F(KesSetupRunTest, ADescriptionBreakingARuleShowsMessageOne) {
+    // No main file: the finish action would have nothing to start.
+    KesTestDescription description;
+    description.files = {{"Sample.scr", 1, 0}};
     KesWriteHostFile(Host("C:\\setup.exe"),
-                     KesPackageBytes(KesDescriptionBytes({}), KesStoredZip({})));
+                     KesPackageBytes(KesDescriptionBytes(description), KesStoredZip({})));
+    EXPECT_EQ(0, RunWinMain("C:\\setup.exe"));
+    ExpectInvalidPackageBox("C:\\setup.exe");
+}
+
+TEST_F(KesSetupRunTest, AValidPackageShowsTheWizardAndTheSetupIsGoneAfterwards) {
+    KesTestDescription description;
+    description.files = {{"Sample.scr", 1, 1}};
+    KesWriteHostFile(Host("C:\\setup.exe"),
+                     KesPackageBytes(KesDescriptionBytes(description), KesStoredZip({})));
     EXPECT_EQ(0, RunWinMain("C:\\setup.exe"));
     EXPECT_TRUE(driver->boxes.empty());
     EXPECT_EQ(1, driver->waits);  // the user went away: the wizard closed
