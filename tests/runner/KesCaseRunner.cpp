@@ -24,8 +24,10 @@
 //                         once its transcript has a line containing WHEN, or
 //                         after N milliseconds for WHEN "after:N"; killed it
 //                         must end by the signal, else exit normally
-//   hold-registry MS      another program takes the registry store's write
-//                         lock and holds it for MS milliseconds
+//   hold-registry until TEXT
+//                         another program takes the registry store's write
+//                         lock and holds it until the next setup's transcript
+//                         has a line containing TEXT, or that setup ended
 //   run-interrupted CODE SIG WHEN FILE TOOL ARGS...
 //                         run a tool, send it SIG once FILE (a path on C:)
 //                         has a line containing WHEN; it must exit with CODE
@@ -398,8 +400,8 @@ private:
                                       : std::vector<std::string>{"kessetup", rest});
         if (directive == "setup-self" && tokens.size() == 1)
             return Setup({tokens[0].rfind("./", 0) == 0 ? tokens[0] : Host(tokens[0]).string()});
-        if (directive == "hold-registry" && tokens.size() == 1)
-            return HoldRegistry(tokens[0]);
+        if (directive == "hold-registry" && tokens.size() == 2 && tokens[0] == "until")
+            return HoldRegistry(tokens[1]);
         if (directive == "together" && !tokens.empty())
             return Together(tokens);
         if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
@@ -505,27 +507,39 @@ private:
         return succeeded;
     }
 
-    bool HoldRegistry(const std::string& milliseconds) {
+    bool HoldRegistry(const std::string& until) {
         static const char* const kHolder =
             "import pathlib, sqlite3, sys, time\n"
             "store = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
             "store.execute('BEGIN IMMEDIATE')\n"
             "pathlib.Path(sys.argv[2]).write_text('held')\n"
-            "time.sleep(int(sys.argv[3]) / 1000)\n"
+            "while not pathlib.Path(sys.argv[3]).exists():\n"
+            "    time.sleep(0.005)\n"
             "store.execute('COMMIT')\n";
         const fs::path store = root / "state" / "registry.db";
-        const fs::path marker = work / ("held-" + std::to_string(holders.size()));
+        const std::string number = std::to_string(holders.size());
+        const fs::path marker = work / ("held-" + number);
         if (!fs::exists(store))
             return Fail("no registry store to hold yet");
-        holders.push_back(KesStartProcess(
-            {"python3", "-c", kHolder, store.string(), marker.string(), milliseconds}, work, {}));
+        releases.push_back({work / ("release-" + number), until});
+        holders.push_back(KesStartProcess({"python3", "-c", kHolder, store.string(),
+                                           marker.string(), releases.back().file.string()},
+                                          work, {}));
         for (int attempt = 0; attempt < 2000 && !fs::exists(marker); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return fs::exists(marker) || Fail("the registry store could not be held");
     }
 
+    // Tells the programs holding the store to let it go.
+    void Release() {
+        for (const HoldRelease& release : releases)
+            WriteFile(release.file, "");
+        releases.clear();
+    }
+
     // Lets the programs holding the store finish; false when one failed.
     bool ReleaseHolders() {
+        Release();
         bool released = true;
         for (const auto& holder : holders) {
             const auto result = KesWaitProcess(holder, kTimeoutSeconds);
@@ -587,6 +601,12 @@ private:
     // Sends the signal once the moment has come; false when the process
     // ended before.
     bool SignalWhen(pid_t process, int signal, const std::string& when, const fs::path& file) {
+        return AwaitLine(process, when, file) && kill(process, signal) == 0;
+    }
+
+    // True once file has a line containing when (or, for "after:N", N
+    // milliseconds have passed); false when the process ended first.
+    static bool AwaitLine(pid_t process, const std::string& when, const fs::path& file) {
         const auto start = std::chrono::steady_clock::now();
         const bool timed = when.rfind("after:", 0) == 0;
         const auto delay = std::chrono::milliseconds(timed ? std::stoi(when.substr(6)) : 0);
@@ -598,7 +618,7 @@ private:
                 return false;
             if (timed ? std::chrono::steady_clock::now() - start >= delay
                       : ReadFile(file).find(when) != std::string::npos)
-                return kill(process, signal) == 0;
+                return true;
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kTimeoutSeconds))
                 return false;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -607,7 +627,17 @@ private:
 
     bool Setup(const std::vector<std::string>& command) {
         PrepareSetup();
-        const auto result = Execute(command);
+        KesProcessResult result;
+        if (releases.empty()) {
+            result = Execute(command);
+        } else {
+            // The store is let go once the setup shows what the case waits
+            // for, or has ended.
+            const auto started = KesStartProcess(Command(command), startFolder, Environment());
+            AwaitLine(started.pid, releases.front().when, work / "transcript.txt");
+            Release();
+            result = KesWaitProcess(started, kTimeoutSeconds);
+        }
         lastOutput = Lines(result.output);
         transcript = Lines(ReadFile(work / "transcript.txt"));
         if (result.timedOut || result.exitCode != 0)
@@ -753,6 +783,11 @@ private:
     KesDriveSnapshot before;
     std::map<std::string, State> remembered;
     std::vector<KesStartedProcess> holders;  // programs holding the registry store
+    struct HoldRelease {
+        fs::path file;     // made to let the store go
+        std::string when;  // the transcript text that lets it go
+    };
+    std::vector<HoldRelease> releases;
 };
 
 }  // namespace
