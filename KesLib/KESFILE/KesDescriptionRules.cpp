@@ -47,27 +47,26 @@ std::vector<KesDescriptionFault> KesDescriptionFaults(const KesSetupDescription&
     int uninstallerRecord = -1;
     std::map<std::pair<std::string, int>, int> named;
     const auto& files = description.files;
+    // Keeps the first record of a kind that may be there once; every further
+    // one is a fault.
+    const auto once = [&](int& first, int record, const char* rule, const char* what) {
+        if (first < 0) {
+            first = record;
+            return;
+        }
+        faults.push_back({rule,
+                          std::string("a second ") + what + ", " +
+                              NameOf(files[static_cast<size_t>(record)]) + " (the first is " +
+                              NameOf(files[static_cast<size_t>(first)]) + ")",
+                          record});
+    };
     for (int i = 0; i < static_cast<int>(files.size()); ++i) {
         const KesSetupFile& file = files[static_cast<size_t>(i)];
         const std::string name = NameOf(file);
-        if (IsMain(file)) {
-            if (mainRecord >= 0)
-                faults.push_back({"one main file",
-                                  "a second main file, " + name + " (the first is " +
-                                      NameOf(files[static_cast<size_t>(mainRecord)]) + ")",
-                                  i});
-            else
-                mainRecord = i;
-        }
-        if (file.iRole == KesRoleUninstaller) {
-            if (uninstallerRecord >= 0)
-                faults.push_back({"one uninstaller",
-                                  "a second uninstaller, " + name + " (the first is " +
-                                      NameOf(files[static_cast<size_t>(uninstallerRecord)]) + ")",
-                                  i});
-            else
-                uninstallerRecord = i;
-        }
+        if (IsMain(file))
+            once(mainRecord, i, "one main file", "main file");
+        if (file.iRole == KesRoleUninstaller)
+            once(uninstallerRecord, i, "one uninstaller", "uninstaller");
         const auto [at, added] = named.try_emplace({Folded(name), file.iDestination}, i);
         if (!added)
             faults.push_back({"each file named once",
