@@ -1,4 +1,4 @@
-#include "KesRegistryStore.h"
+#include "KesSqliteRegistryStore.h"
 
 #include <unistd.h>
 
@@ -90,18 +90,7 @@ int WaitForTheStore(void* /*unused*/, int attempt) {
 
 }  // namespace
 
-std::filesystem::path StorePath() {
-    return kes::machine::StateDir() / "registry.db";
-}
-
-KeyId PredefinedKeyId(HKEY key) {
-    const auto value = reinterpret_cast<ULONG_PTR>(key);
-    if (value >= 0x80000000u && value < 0x80000000u + std::size(kRootNames))
-        return static_cast<KeyId>(value - 0x80000000u) + 1;
-    return 0;
-}
-
-LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
+LONG SqliteRegistryStore::Open(const std::filesystem::path& path, bool create,
                          std::unique_ptr<RegistryStore>& store) {
     StoreIdentity identity;
     if (!IdentifyStore(path.string(), identity)) {
@@ -113,13 +102,14 @@ LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
             return ERROR_KEY_DELETED;
     }
     if (sqlite3* idle = TakeIdleConnection(identity)) {
-        store.reset(new RegistryStore(idle));
-        store->identity = identity;
-        store->reusable = true;
+        std::unique_ptr<SqliteRegistryStore> kept(new SqliteRegistryStore(idle));
+        kept->identity = identity;
+        kept->reusable = true;
+        store = std::move(kept);
         return ERROR_SUCCESS;
     }
 
-    std::unique_ptr<RegistryStore> opening;
+    std::unique_ptr<SqliteRegistryStore> opening;
     if (const LONG opened = Connect(path, false, opening); opened != ERROR_SUCCESS)
         return opened == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : opened;
     int64_t version = 0;
@@ -133,7 +123,7 @@ LONG RegistryStore::Open(const std::filesystem::path& path, bool create,
     return ERROR_SUCCESS;
 }
 
-RegistryStore::~RegistryStore() {
+SqliteRegistryStore::~SqliteRegistryStore() {
     // Whatever this call waited for is over, one way or the other.
     kes::kernel32::WaitEnded();
     Rollback();
@@ -143,13 +133,13 @@ RegistryStore::~RegistryStore() {
         CloseConnection(db);
 }
 
-LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
-                            std::unique_ptr<RegistryStore>& store) {
+LONG SqliteRegistryStore::Connect(const std::filesystem::path& path, bool create,
+                            std::unique_ptr<SqliteRegistryStore>& store) {
     sqlite3* connection = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
     const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, JoinedWritesVfs());
-    std::unique_ptr<RegistryStore> connecting(new RegistryStore(connection));
+    std::unique_ptr<SqliteRegistryStore> connecting(new SqliteRegistryStore(connection));
     if (opened != SQLITE_OK)
         return (opened & 0xFF) == SQLITE_CANTOPEN ? ERROR_FILE_NOT_FOUND : ResultFromSqlite(opened);
     sqlite3_extended_result_codes(connection, 1);
@@ -191,7 +181,7 @@ LONG RegistryStore::Connect(const std::filesystem::path& path, bool create,
 // A new store is built complete under a name of its own and then linked into
 // place, so that no process ever sees one half set up; when several create
 // it at once, the first link wins and the others use that store.
-LONG RegistryStore::CreateStore(const std::filesystem::path& path) {
+LONG SqliteRegistryStore::CreateStore(const std::filesystem::path& path) {
     static std::atomic<unsigned> made{0};
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -201,7 +191,7 @@ LONG RegistryStore::CreateStore(const std::filesystem::path& path) {
     building += ".new-" + std::to_string(getpid()) + "-" + std::to_string(++made);
     std::filesystem::remove(building, error);
     {
-        std::unique_ptr<RegistryStore> store;
+        std::unique_ptr<SqliteRegistryStore> store;
         LONG result = Connect(building, true, store);
         if (result == ERROR_SUCCESS)
             result = store->Initialise();
@@ -217,11 +207,11 @@ LONG RegistryStore::CreateStore(const std::filesystem::path& path) {
     return linked ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
-LONG RegistryStore::Execute(const char* sql) {
+LONG SqliteRegistryStore::Execute(const char* sql) {
     return ResultFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
-LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
+LONG SqliteRegistryStore::ReadSchemaVersion(int64_t& version) {
     SqliteStatement read(db, "PRAGMA user_version");
     const int step = read.Step();
     if (step != SQLITE_ROW)
@@ -230,7 +220,7 @@ LONG RegistryStore::ReadSchemaVersion(int64_t& version) {
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::Initialise() {
+LONG SqliteRegistryStore::Initialise() {
     // Small pages: a commit logs every page it changed whole, with a checksum
     // over each, and a registry's rows are a few dozen bytes. Setting one
     // value, as an install does for each file, logs two pages.
@@ -274,28 +264,28 @@ LONG RegistryStore::Initialise() {
     return transaction.Commit();
 }
 
-LONG RegistryStore::Begin(bool write) {
+LONG SqliteRegistryStore::Begin(bool write) {
     return Step(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
-LONG RegistryStore::Commit() {
+LONG SqliteRegistryStore::Commit() {
     const LONG result = Step("COMMIT");
     if (result != ERROR_SUCCESS)
         Rollback();
     return result;
 }
 
-void RegistryStore::Rollback() {
+void SqliteRegistryStore::Rollback() {
     if (!sqlite3_get_autocommit(db))
         Step("ROLLBACK");
 }
 
-LONG RegistryStore::Step(const char* sql) {
+LONG SqliteRegistryStore::Step(const char* sql) {
     SqliteStatement statement(db, sql);
     return ResultFromSqlite(statement.Step());
 }
 
-LONG RegistryStore::FindSubkey(KeyId parent, std::string_view name, KeyId& child) {
+LONG SqliteRegistryStore::FindSubkey(KeyId parent, std::string_view name, KeyId& child) {
     SqliteStatement find(db, "SELECT id FROM keys WHERE parent = ? AND name = ?");
     find.Bind(1, parent).BindText(2, name);
     const int step = find.Step();
@@ -307,7 +297,7 @@ LONG RegistryStore::FindSubkey(KeyId parent, std::string_view name, KeyId& child
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::AddSubkey(KeyId parent, std::string_view name, std::string_view className,
+LONG SqliteRegistryStore::AddSubkey(KeyId parent, std::string_view name, std::string_view className,
                               KeyId& child) {
     SqliteStatement insert(db, "INSERT INTO keys(parent, name, class, written) VALUES(?, ?, ?, ?)");
     insert.Bind(1, parent).BindText(2, name).BindText(3, className).Bind(4, Now());
@@ -317,14 +307,14 @@ LONG RegistryStore::AddSubkey(KeyId parent, std::string_view name, std::string_v
     return Touch(parent);
 }
 
-LONG RegistryStore::Touch(KeyId key) {
+LONG SqliteRegistryStore::Touch(KeyId key) {
     // Unchanged within the second: the key's page need not be written again.
     SqliteStatement touch(db, "UPDATE keys SET written = ?1 WHERE id = ?2 AND written <> ?1");
     touch.Bind(1, Now()).Bind(2, key);
     return ResultFromSqlite(touch.Step());
 }
 
-LONG RegistryStore::CheckKey(KeyId key) {
+LONG SqliteRegistryStore::CheckKey(KeyId key) {
     SqliteStatement check(db, "SELECT 1 FROM keys WHERE id = ?");
     check.Bind(1, key);
     const int step = check.Step();
@@ -333,7 +323,7 @@ LONG RegistryStore::CheckKey(KeyId key) {
     return step == SQLITE_DONE ? ERROR_KEY_DELETED : ResultFromSqlite(step);
 }
 
-LONG RegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
+LONG SqliteRegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
     SqliteStatement at(db,
                        "SELECT name, class, written FROM keys WHERE parent = ? "
                        "ORDER BY name LIMIT 1 OFFSET ?");
@@ -349,7 +339,7 @@ LONG RegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record) {
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
+LONG SqliteRegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
     SqliteStatement all(db,
                         "SELECT id, name, class, written FROM keys WHERE parent = ? "
                         "ORDER BY name");
@@ -365,7 +355,7 @@ LONG RegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
     return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
 }
 
-LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& value) {
+LONG SqliteRegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& value) {
     SqliteStatement get(db, "SELECT name, type, data FROM vals WHERE key = ? AND name = ?");
     get.Bind(1, key).BindText(2, name);
     const int step = get.Step();
@@ -379,7 +369,7 @@ LONG RegistryStore::GetValue(KeyId key, std::string_view name, ValueRecord& valu
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
+LONG SqliteRegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
     // Values set together go in as rows of one statement, which pays for its
     // own run once for all of them.
     static const std::string kSeveral = UpsertSql(kRowsPerUpsert);
@@ -403,7 +393,7 @@ LONG RegistryStore::Upsert(KeyId key, const KesRegValue* values, DWORD count) {
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count) {
+LONG SqliteRegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count) {
     if (count == 0)
         return ERROR_SUCCESS;
     if (const LONG set = Upsert(key, values, count); set != ERROR_SUCCESS)
@@ -411,7 +401,7 @@ LONG RegistryStore::SetValues(KeyId key, const KesRegValue* values, DWORD count)
     return Touch(key);
 }
 
-LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
+LONG SqliteRegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
     SqliteStatement at(db,
                        "SELECT name, type, data FROM vals WHERE key = ? "
                        "ORDER BY rowid LIMIT 1 OFFSET ?");
@@ -427,7 +417,7 @@ LONG RegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
+LONG SqliteRegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
     SqliteStatement all(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY rowid");
     all.Bind(1, key);
     int step;
@@ -440,7 +430,7 @@ LONG RegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
     return step == SQLITE_DONE ? ERROR_SUCCESS : ResultFromSqlite(step);
 }
 
-LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
+LONG SqliteRegistryStore::DeleteValue(KeyId key, std::string_view name) {
     SqliteStatement remove(db, "DELETE FROM vals WHERE key = ? AND name = ?");
     remove.Bind(1, key).BindText(2, name);
     if (const int step = remove.Step(); step != SQLITE_DONE)
@@ -450,7 +440,7 @@ LONG RegistryStore::DeleteValue(KeyId key, std::string_view name) {
     return Touch(key);
 }
 
-LONG RegistryStore::DeleteKey(KeyId parent, KeyId key) {
+LONG SqliteRegistryStore::DeleteKey(KeyId parent, KeyId key) {
     SqliteStatement child(db, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
     child.Bind(1, key);
     if (const int step = child.Step(); step != SQLITE_DONE)

@@ -119,6 +119,12 @@ void CatchCloseSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A machine root that cannot be used ends the run before anything is made.
+    if (const std::string problem = kes::machine::RootProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(argc > 0 ? argv[0] : nullptr).c_str(),
+                     problem.c_str());
+        return 1;
+    }
     KesDriverChoice choice = KesChooseDisplayDriver();
     if (!choice.driver) {
         std::fputs(choice.problem.c_str(), stderr);

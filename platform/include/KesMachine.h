@@ -49,8 +49,23 @@ WindowsForm WindowsFormOf(const std::filesystem::path& hostPath);
 // Empty when the host path has no Windows form.
 std::string ToWindows(const std::filesystem::path& hostPath);
 
-// Host folder of the registry store and other machine-wide state.
+// Host folder of the registry store and other machine-wide state; for a
+// Wine prefix, ".kessetup" of the prefix (the registry is the prefix's own).
 std::filesystem::path StateDir();
+
+// A machine root that is a Wine prefix (system.reg, drive_c and dosdevices/)
+// is used as Wine keeps it: drives from dosdevices/, the prefix's own Windows
+// folder, the System folder a 32-bit program sees (syswow64 on a 64-bit
+// prefix), the temporary folder of its environment and its registry files.
+struct WinePrefix {
+    std::filesystem::path root;
+    bool win64 = false;  // "#arch=win64": 32-bit programs see the 32-bit view
+};
+// The chosen root as a prefix; null for a modelled machine or a refused root.
+const WinePrefix* Prefix();
+// Why the chosen root cannot be used, for a person to read; empty when it can.
+// A refused root is left as it is: nothing is made in it.
+std::string RootProblem();
 
 std::string Utf8FromAnsi(std::string_view ansi);
 // Characters outside Windows-1252 become '?'.

@@ -23,12 +23,16 @@
 #include "KesMachine.h"
 #include "KesMachinePaths.h"
 #include "KesMachineTesting.h"
+#include "KesWinePrefix.h"
 
 namespace kes::kernel32 {
 namespace {
 
+constexpr const char* kPrefixStateFolder = ".kessetup";
+
 std::mutex gMachineMutex;
 std::optional<std::filesystem::path> gRoot;
+PrefixRecognition gRecognition;  // what the chosen root is
 bool gRootMade = false;  // the standard folders were made (or found)
 std::string gDriveC;
 int gDriveCFolder = -1;  // descriptor of gDriveC's folder, opened on first use
@@ -54,17 +58,25 @@ void CreateStandardFolders(const std::filesystem::path& root) {
 const std::filesystem::path& ChosenLocked() {
     if (!gRoot) {
         gRoot = ChooseRoot();
-        gDriveC = (*gRoot / "C").native();
+        gRecognition = RecognisePrefix(*gRoot);
+        gDriveC = gRecognition.isPrefix ? PrefixDrives(*gRoot).front().folder.native()
+                                        : (*gRoot / "C").native();
     }
     return *gRoot;
 }
 
 // The same, with its standard folders made the first time the machine itself
-// is used; a host path outside the machine makes none.
+// is used; a host path outside the machine makes none, nor does a prefix (it
+// has its own) or a refused root.
 const std::filesystem::path& RootLocked() {
     ChosenLocked();
     if (!gRootMade) {
-        CreateStandardFolders(*gRoot);
+        if (gRecognition.isPrefix) {
+            std::error_code ignored;
+            std::filesystem::create_directories(*gRoot / kPrefixStateFolder, ignored);
+        } else if (gRecognition.problem.empty()) {
+            CreateStandardFolders(*gRoot);
+        }
         gRootMade = true;
     }
     return *gRoot;
@@ -149,15 +161,18 @@ bool Settled(bool present, const struct stat& status) {
 }
 
 // Calls visit with the current drives, under the cache's lock.
+// A prefix's drives are its dosdevices/ folder, which changes with them.
 template <typename Visit>
 auto WithDrives(Visit visit) {
     const std::filesystem::path& root = machine::Root();
+    const bool prefix = machine::Prefix() != nullptr;
     struct stat status {};
-    const bool present = stat((root / "drives").c_str(), &status) == 0;
+    const bool present = stat((root / (prefix ? "dosdevices" : "drives")).c_str(), &status) == 0;
     std::lock_guard lock(gDriveMutex);
     if (!gDrives || !gDrives->settled || gDrives->root.native() != root.native() ||
         gDrives->present != present || !SameFile(present, gDrives->status, status)) {
-        gDrives = DriveCache{root, present, status, Settled(present, status), ReadDrives(root)};
+        gDrives = DriveCache{root, present, status, Settled(present, status),
+                             prefix ? PrefixDrives(root) : ReadDrives(root)};
     }
     return visit(gDrives->drives);
 }
@@ -232,6 +247,7 @@ void ResetForTests() {
     {
         std::lock_guard lock(kernel32::gMachineMutex);
         kernel32::gRoot.reset();
+        kernel32::gRecognition = kernel32::PrefixRecognition{};
         kernel32::gRootMade = false;
         kernel32::gDriveC.clear();
         if (kernel32::gDriveCFolder >= 0) {
@@ -246,7 +262,19 @@ void ResetForTests() {
 }
 
 std::filesystem::path StateDir() {
-    return Root() / "state";
+    return Root() / (Prefix() ? kernel32::kPrefixStateFolder : "state");
+}
+
+const WinePrefix* Prefix() {
+    std::lock_guard lock(kernel32::gMachineMutex);
+    kernel32::ChosenLocked();
+    return kernel32::gRecognition.isPrefix ? &kernel32::gRecognition.prefix : nullptr;
+}
+
+std::string RootProblem() {
+    std::lock_guard lock(kernel32::gMachineMutex);
+    kernel32::ChosenLocked();
+    return kernel32::gRecognition.problem;
 }
 
 }  // namespace kes::machine

@@ -4,7 +4,9 @@
 // with N the smallest number no other entry of the folder uses, and at most
 // three characters of extension. Entries get their numbers in name order, so a
 // short name depends only on what the folder holds (the host keeps no record
-// of the order in which Windows would have handed the numbers out).
+// of the order in which Windows would have handed the numbers out). On a Wine
+// prefix the names are Wine's instead (KesShortNames.cpp), so that Wine opens
+// what the setup wrote.
 #pragma once
 
 #include <filesystem>

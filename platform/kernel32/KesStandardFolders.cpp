@@ -6,7 +6,10 @@
 #include <string>
 
 #include "KesKernel32.h"
+#include "KesMachine.h"
+#include "KesMachinePaths.h"
 #include "KesTextResult.h"
+#include "KesWinePrefix.h"
 
 using namespace kes::kernel32;
 
@@ -15,6 +18,57 @@ namespace {
 constexpr const char* kWindowsFolder = "C:\\WINDOWS";
 constexpr const char* kSystemFolder = "C:\\WINDOWS\\SYSTEM";
 constexpr const char* kTempFolder = "C:\\WINDOWS\\TEMP\\";
+
+// A prefix's Windows folder as its drive C: spells it ("C:\windows").
+std::string PrefixWindowsFolder() {
+    const std::filesystem::path host = ChildNoCase(DriveCFolder(), "windows");
+    return "C:\\" + kes::machine::AnsiFromUtf8(host.filename().native());
+}
+
+std::string WindowsFolder() {
+    return kes::machine::Prefix() ? PrefixWindowsFolder() : kWindowsFolder;
+}
+
+// What a 32-bit program is given: syswow64 on a 64-bit prefix.
+std::string SystemFolder() {
+    const kes::machine::WinePrefix* prefix = kes::machine::Prefix();
+    if (!prefix) {
+        return kSystemFolder;
+    }
+    const std::string windows = PrefixWindowsFolder();
+    const char* name = prefix->win64 ? "syswow64" : "system32";
+    const std::filesystem::path host = ChildNoCase(kes::machine::ToHost(windows), name);
+    return windows + "\\" + kes::machine::AnsiFromUtf8(host.filename().native());
+}
+
+// The prefix's own TEMP when it names a folder on one of its drives, else
+// the Windows folder's temp, as the modelled machine has it.
+std::string TempFolder() {
+    const kes::machine::WinePrefix* prefix = kes::machine::Prefix();
+    if (!prefix) {
+        return kTempFolder;
+    }
+    std::string temp = PrefixEnvironmentValue(prefix->root, "TEMP");
+    WindowsPath parsed;
+    if (temp.size() < 3 || temp[1] != ':' || ParseWindowsPath(temp, parsed) != ERROR_SUCCESS ||
+        !FindDrive(parsed.drive)) {
+        temp = PrefixWindowsFolder() + "\\temp";
+    }
+    if (temp.back() != '\\') {
+        temp += '\\';
+    }
+    return temp;
+}
+
+// Makes every missing folder of a Windows path, as the temp folder is there
+// whenever somebody asks for it.
+void MakeFolders(const std::string& folder) {
+    for (size_t at = folder.find('\\', 3); at != std::string::npos;
+         at = folder.find('\\', at + 1)) {
+        CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+    }
+    CreateDirectoryA(folder.c_str(), nullptr);
+}
 
 std::string TempFileName(std::string_view folder, LPCSTR prefix, UINT number) {
     std::string name(folder);
@@ -48,18 +102,17 @@ bool StoreName(const std::string& name, LPSTR tempFileName) {
 }  // namespace
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-    return CopyTextResult(kWindowsFolder, buffer, size);
+    return CopyTextResult(WindowsFolder().c_str(), buffer, size);
 }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-    return CopyTextResult(kSystemFolder, buffer, size);
+    return CopyTextResult(SystemFolder().c_str(), buffer, size);
 }
 
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
-    // The machine's temporary folder is there whenever somebody asks for it.
-    CreateDirectoryA(kWindowsFolder, nullptr);
-    CreateDirectoryA(kTempFolder, nullptr);
-    const DWORD result = CopyTextResult(kTempFolder, buffer, bufferLength);
+    const std::string temp = TempFolder();
+    MakeFolders(temp);
+    const DWORD result = CopyTextResult(temp.c_str(), buffer, bufferLength);
     SetLastError(ERROR_SUCCESS);
     return result;
 }

@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!options.machine.empty())
         setenv("KES_ROOT", fs::absolute(options.machine, error).c_str(), 1);
+    if (const std::string refused = kes::machine::RootProblem(); !refused.empty())
+        return Failure(refused);
     const fs::path target = fs::absolute(options.target, error).lexically_normal();
 
     KesInstallPackage package;

@@ -73,8 +73,9 @@ int ParseUninstall(const std::vector<std::string>& args, UninstallRequest& reque
     return kExitDone;
 }
 
-// A machine root holds drive C:'s folder; anything else (a mistyped KES_ROOT,
-// a folder of other things) is not inspected, so that nothing is made there.
+// A machine root holds drive C:'s folder, or is a Wine prefix; anything else
+// (a mistyped KES_ROOT, a folder of other things, a refused prefix) is not
+// inspected, so that nothing is made there.
 int CheckMachine() {
     const std::filesystem::path root = kes::machine::ChosenRoot();
     std::error_code error;
@@ -82,7 +83,11 @@ int CheckMachine() {
         std::fprintf(stderr, "kesmachine: no machine at %s (set KES_ROOT)\n", root.c_str());
         return kExitFailed;
     }
-    if (!std::filesystem::is_directory(root / "C", error)) {
+    if (const std::string problem = kes::machine::RootProblem(); !problem.empty()) {
+        std::fprintf(stderr, "kesmachine: %s\n", problem.c_str());
+        return kExitFailed;
+    }
+    if (!kes::machine::Prefix() && !std::filesystem::is_directory(root / "C", error)) {
         std::fprintf(stderr, "kesmachine: %s holds no machine: it has no drive C: folder\n",
                      root.c_str());
         return kExitFailed;
