@@ -14,6 +14,9 @@ packages=(
   zip unzip libarchive-tools python3
   time
   xvfb xauth xdotool imagemagick
+  # The Wine cases only: a prefix as the machine. wine64 alone runs 64-bit
+  # programs; the 32-bit layer (wine32, the i386 architecture) is not needed.
+  wine wine64
 )
 
 missing=()

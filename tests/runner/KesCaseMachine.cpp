@@ -39,8 +39,8 @@ std::string WithoutDrive(const std::string& windowsPath) {
 
 }  // namespace
 
-fs::path KesCaseHostPath(const fs::path& root, const std::string& windowsPath) {
-    fs::path host = root / "C";
+fs::path KesCaseHostPath(const fs::path& drive, const std::string& windowsPath) {
+    fs::path host = drive;
     for (const auto& part : Components(WithoutDrive(windowsPath))) {
         fs::path next = host / part;
         std::error_code error;
@@ -57,9 +57,8 @@ fs::path KesCaseHostPath(const fs::path& root, const std::string& windowsPath) {
     return host;
 }
 
-KesDriveSnapshot KesSnapshotDrive(const fs::path& root) {
+KesDriveSnapshot KesSnapshotDrive(const fs::path& drive) {
     KesDriveSnapshot snapshot;
-    const fs::path drive = root / "C";
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(drive, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {

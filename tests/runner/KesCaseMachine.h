@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-// The host path of "C:\..." under root, matching existing components without
-// regard to case; components that do not exist are kept as written.
-std::filesystem::path KesCaseHostPath(const std::filesystem::path& root,
+// The host path of "C:\..." on the drive whose host folder is drive, matching
+// existing components without regard to case; components that do not exist
+// are kept as written.
+std::filesystem::path KesCaseHostPath(const std::filesystem::path& drive,
                                       const std::string& windowsPath);
 
 // Every file, folder and link of drive C:, by its path relative to the drive,
 // with its size and write time ("folder" for a folder, "->target" for a link).
 using KesDriveSnapshot = std::map<std::string, std::string>;
-KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& root);
+KesDriveSnapshot KesSnapshotDrive(const std::filesystem::path& drive);
 
 // Paths added, removed or changed between two snapshots.
 std::vector<std::string> KesChangedPaths(const KesDriveSnapshot& before,

@@ -38,7 +38,8 @@
 //   reg KEY, then "| LINE" lines: the key's export is exactly those lines
 //   reg-absent KEY
 //   launched PATH         the host launcher was asked to open PATH
-//   temp-clean            the machine's temp folder is empty
+//   temp-clean            the machine's temp folder is empty (on a Wine prefix,
+//                         every user's Temp folder)
 //   changed-only PATH...  the last setup changed files only in these folders
 //                         or files, and made no link
 //   remember NAME         keep the machine's state: drive C: (files and
@@ -51,6 +52,12 @@
 //   | CELL...             steps up to "end" run once for each row, with $1,
 //   STEPS...              $2, ... standing for its cells
 //   end
+//
+//   wine-prefix           the machine becomes a hard-linked copy of the Wine
+//                         prefix made for the test run (its registry files
+//                         copied whole); later runs get WINEPREFIX. Without
+//                         one (no Wine) the case is skipped (exit 77). The
+//                         prefix's server is stopped when the case ends.
 //
 // PATH arguments are Windows paths on drive C: or host paths starting with /;
 // "quoted" arguments may hold spaces; $SOURCE is the source tree, $WORK the
@@ -166,15 +173,20 @@ std::pair<std::string, std::string> FirstAndRest(const std::string& text) {
 
 class CaseRun {
 public:
-    CaseRun(fs::path file, fs::path sourceFolder, std::map<std::string, std::string> known)
-        : caseFile(std::move(file)), source(std::move(sourceFolder)), programs(std::move(known)) {
+    CaseRun(fs::path file, fs::path sourceFolder, std::map<std::string, std::string> known,
+            fs::path wineTemplate)
+        : caseFile(std::move(file)),
+          source(std::move(sourceFolder)),
+          programs(std::move(known)),
+          prefixTemplate(std::move(wineTemplate)) {
         fixtures = source / "tests" / "fixtures";
         std::random_device seed;
         work = fs::temp_directory_path() /
                ("kes-case-" + caseFile.stem().string() + "-" + std::to_string(seed()));
         root = work / "machine";
-        startFolder = root / "C";
-        fs::create_directories(root / "C");
+        drive = root / "C";
+        startFolder = drive;
+        fs::create_directories(drive);
         // Whatever the programs open goes to the host launcher: it notes it.
         WriteFile(work / "launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
                                             (work / "launched.txt").string() + "'\n");
@@ -182,6 +194,11 @@ public:
     }
 
     ~CaseRun() {
+        if (prefix) {
+            // Whatever Wine still runs in the prefix ends with the case.
+            KesRunProcess({"wineserver", "-k"}, work, Environment(), kTimeoutSeconds);
+            KesRunProcess({"wineserver", "-w"}, work, Environment(), kTimeoutSeconds);
+        }
         if (!getenv("KES_KEEP_CASE")) {
             std::error_code ignored;
             fs::remove_all(work, ignored);
@@ -192,6 +209,9 @@ public:
 
     CaseRun(const CaseRun&) = delete;
     CaseRun& operator=(const CaseRun&) = delete;
+
+    // Set when the case needs Wine and the run has none.
+    bool skipped = false;
 
     bool Run() {
         const auto read = Lines(ReadFile(caseFile));
@@ -219,6 +239,8 @@ public:
                 ReleaseHolders();
                 return false;
             }
+            if (skipped)
+                return ReleaseHolders();
         }
         return ReleaseHolders();
     }
@@ -280,7 +302,7 @@ private:
     }
 
     fs::path Host(const std::string& path) const {
-        return path.rfind('/', 0) == 0 ? fs::path(path) : KesCaseHostPath(root, path);
+        return path.rfind('/', 0) == 0 ? fs::path(path) : KesCaseHostPath(drive, path);
     }
 
     std::string WithSource(std::string line) const {
@@ -303,6 +325,10 @@ private:
             {"KES_UI_SCRIPT", (work / "script.txt").string()},
             {"KES_UI_TRANSCRIPT", (work / transcriptName).string()},
             {"KES_OPEN_WITH", (work / "launcher.sh").string()}};
+        if (prefix) {
+            environment["WINEPREFIX"] = root.string();
+            environment["WINEDEBUG"] = "-all";
+        }
         for (const auto& [name, value] : variables)
             environment[name] = value;
         return environment;
@@ -456,12 +482,18 @@ private:
                         ReadFile(work / "launched.txt"));
         }
         if (directive == "temp-clean") {
-            const fs::path temp = Host("C:\\WINDOWS\\TEMP");
+            std::vector<fs::path> temps = {Host("C:\\WINDOWS\\TEMP")};
             std::error_code error;
-            for (const auto& entry : fs::directory_iterator(temp, error))
-                return Fail("left in the temp folder: " + entry.path().filename().string());
+            if (prefix)
+                for (const auto& user : fs::directory_iterator(Host("C:\\users"), error))
+                    temps.push_back(KesCaseHostPath(user.path(), "Temp"));
+            for (const fs::path& temp : temps)
+                for (const auto& entry : fs::directory_iterator(temp, error))
+                    return Fail("left in the temp folder: " + entry.path().string());
             return true;
         }
+        if (directive == "wine-prefix" && tokens.empty())
+            return MakePrefix();
         if (directive == "changed-only")
             return ChangedOnly(tokens);
         if (directive == "remember" && tokens.size() == 1) {
@@ -474,11 +506,39 @@ private:
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
+    // A hard-linked copy is independent of the template as long as nothing is
+    // changed in place: the registry files, which Wine rewrites, are copies.
+    bool MakePrefix() {
+        std::error_code error;
+        if (prefixTemplate.empty() || !fs::is_regular_file(prefixTemplate / "system.reg", error)) {
+            std::cout << "skipped: no Wine prefix made for this run (is Wine installed?)\n";
+            skipped = true;
+            return true;
+        }
+        fs::remove_all(root, error);
+        fs::copy(prefixTemplate, root,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                     fs::copy_options::copy_symlinks,
+                 error);
+        for (const auto& entry : fs::directory_iterator(prefixTemplate, error)) {
+            if (entry.path().extension() == ".reg") {
+                fs::remove(root / entry.path().filename(), error);
+                fs::copy_file(entry.path(), root / entry.path().filename(), error);
+            }
+        }
+        if (error)
+            return Fail("cannot copy the Wine prefix: " + error.message());
+        prefix = true;
+        drive = root / "drive_c";
+        startFolder = drive;
+        return true;
+    }
+
     void PrepareSetup() {
         WriteFile(work / "script.txt", script);
         fs::remove(work / "transcript.txt");
         script.clear();
-        before = KesSnapshotDrive(root);
+        before = KesSnapshotDrive(drive);
         found = 0;
     }
 
@@ -691,11 +751,10 @@ private:
     }
 
     bool ChangedOnly(const std::vector<std::string>& folders) {
-        const auto after = KesSnapshotDrive(root);
-        for (const auto& [path, content] : after)
-            if (content.rfind("->", 0) == 0)
-                return Fail("a link was made: " + path);
+        const auto after = KesSnapshotDrive(drive);
         for (const auto& path : KesChangedPaths(before, after)) {
+            if (after.count(path) && after.at(path).rfind("->", 0) == 0)
+                return Fail("a link was made: " + path);
             // The first run makes the machine's standard folders.
             const auto made = after.find(path);
             if (made != after.end() && made->second == "folder")
@@ -717,7 +776,7 @@ private:
     };
 
     State MachineState() {
-        State state{KesSnapshotDrive(root), {}};
+        State state{KesSnapshotDrive(drive), {}};
         for (const char* rootKey :
              {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS"}) {
             std::string key;
@@ -769,8 +828,11 @@ private:
     fs::path source;
     fs::path fixtures;
     std::map<std::string, std::string> programs;
+    fs::path prefixTemplate;
     fs::path work;
     fs::path root;
+    fs::path drive;  // the host folder of C:
+    bool prefix = false;
     fs::path startFolder;
     std::map<std::string, std::string> variables;
     size_t lineNumber = 0;
@@ -792,14 +854,20 @@ private:
 
 }  // namespace
 
+// What CTest counts as a skipped case.
+constexpr int kSkipped = 77;
+
 int main(int argc, char** argv) {
     std::map<std::string, std::string> programs;
     fs::path source;
     fs::path caseFile;
+    fs::path wineTemplate;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--source" && i + 1 < argc) {
             source = argv[++i];
+        } else if (argument == "--wine-template" && i + 1 < argc) {
+            wineTemplate = argv[++i];
         } else if (argument == "--program" && i + 1 < argc) {
             const std::string pair = argv[++i];
             const size_t equals = pair.find('=');
@@ -809,9 +877,11 @@ int main(int argc, char** argv) {
         }
     }
     if (caseFile.empty()) {
-        std::cerr << "usage: kes_case_runner [--source DIR] [--program NAME=PATH]... CASE\n";
+        std::cerr << "usage: kes_case_runner [--source DIR] [--program NAME=PATH]... "
+                     "[--wine-template DIR] CASE\n";
         return 2;
     }
-    CaseRun run(caseFile, source, programs);
-    return run.Run() ? 0 : 1;
+    CaseRun run(caseFile, source, programs, wineTemplate);
+    const bool passed = run.Run();
+    return run.skipped ? kSkipped : passed ? 0 : 1;
 }
