@@ -7,6 +7,7 @@
 #include "KesAnsiText.h"
 #include "KesMachine.h"
 #include "KesMachineKeys.h"
+#include "KesMachineOwnProducts.h"
 #include "KesRegExport.h"
 #include "KesUninstallRecord.h"
 #include "KesWindows.h"
@@ -67,12 +68,19 @@ int ListProducts() {
         const std::string productName(name, size);
         KesOpenKey product;
         std::string displayName;
-        if (RegOpenKeyExA(uninstall.handle, name, 0, KEY_READ, &product.handle) == ERROR_SUCCESS)
-            KesReadTextValue(product.handle, kKesDisplayNameValue, displayName);
         const bool interrupted = KesReadProductState(uninstall.handle, productName) ==
                                  KesProductState::Interrupted;
+        bool ours = false;
+        if (RegOpenKeyExA(uninstall.handle, name, 0, KEY_READ, &product.handle) == ERROR_SUCCESS) {
+            KesReadTextValue(product.handle, kKesDisplayNameValue, displayName);
+            ours = KesIsSetupProduct(product.handle, productName);
+        }
+        // A prefix holds other programs' keys too: each line says which can go.
+        const char* mark = interrupted                ? "\tinterrupted"
+                           : !kes::machine::Prefix() ? ""
+                           : ours                    ? "\tremovable"
+                                                     : "\tnot installed by the setup";
         std::printf("%s\t%s%s\n", kes::machine::Utf8FromAnsi(productName).c_str(),
-                    kes::machine::Utf8FromAnsi(displayName).c_str(),
-                    interrupted ? "\tinterrupted" : "");
+                    kes::machine::Utf8FromAnsi(displayName).c_str(), mark);
     }
 }

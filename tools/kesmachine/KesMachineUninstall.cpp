@@ -12,6 +12,7 @@
 #include "KesMachine.h"
 #include "KesMachineCommands.h"
 #include "KesMachineKeys.h"
+#include "KesMachineOwnProducts.h"
 #include "KesMachineLocations.h"
 #include "KesSharedRefCount.h"
 #include "KesUninstallRecord.h"
@@ -212,6 +213,11 @@ int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
         opened = RegOpenKeyExA(uninstall.handle, name.c_str(), 0, KEY_ALL_ACCESS, &key.handle);
     if (opened == ERROR_FILE_NOT_FOUND) {
         Report("no installed product is named " + shown);
+        return kExitFailed;
+    }
+    // On a prefix, other programs' keys are theirs to remove.
+    if (opened == ERROR_SUCCESS && kes::machine::Prefix() && !KesIsSetupProduct(key.handle, name)) {
+        Report(shown + " was not installed by the setup: remove it with its own uninstaller");
         return kExitFailed;
     }
     Product product;

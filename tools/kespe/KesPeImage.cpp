@@ -157,7 +157,14 @@ void SectionHeader(Bytes& out, const char* name, uint32_t virtualSize, uint32_t 
 
 std::vector<uint8_t> KesBuildPeImage(const KesPeOptions& options) {
     const bool wide = options.machine == KesPeMachine::Amd64;
-    const std::vector<uint8_t> code{0x31, 0xC0, 0xC3};  // xor eax, eax; ret
+    const uint32_t exitCode = options.exitCode;
+    const std::vector<uint8_t> code =
+        exitCode == 0 ? std::vector<uint8_t>{0x31, 0xC0, 0xC3}  // xor eax, eax; ret
+                      : std::vector<uint8_t>{0xB8,              // mov eax, exitCode; ret
+                                             static_cast<uint8_t>(exitCode),
+                                             static_cast<uint8_t>(exitCode >> 8),
+                                             static_cast<uint8_t>(exitCode >> 16),
+                                             static_cast<uint8_t>(exitCode >> 24), 0xC3};
     const auto rsrc = ResourceSection(VersionResource(options));
     const uint32_t rsrcRaw = AlignUp(static_cast<uint32_t>(rsrc.size()), kFileAlignment);
     const uint32_t imageSize =

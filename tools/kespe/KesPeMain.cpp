@@ -1,6 +1,8 @@
 // kespe: writes a minimal Windows executable that carries a version resource.
-//   kespe --version 1.0.0.5 [--machine i386|amd64] [--description TEXT] OUT.exe
+//   kespe --version 1.0.0.5 [--machine i386|amd64] [--exit-code N] [--description TEXT]
+//         OUT.exe
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -11,7 +13,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: kespe --version A.B.C.D [--machine i386|amd64] [--description TEXT] "
+                 "usage: kespe --version A.B.C.D [--machine i386|amd64] [--exit-code 0-255] "
+                 "[--description TEXT] "
                  "OUT.exe\n");
     return 2;
 }
@@ -52,6 +55,12 @@ int main(int argc, char** argv) {
                 options.machine = KesPeMachine::Amd64;
             else
                 return Usage();
+        } else if (!std::strcmp(argv[i], "--exit-code") && hasValue) {
+            char* end = nullptr;
+            const unsigned long code = std::strtoul(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || code > 255)
+                return Usage();
+            options.exitCode = static_cast<uint32_t>(code);
         } else if (!std::strcmp(argv[i], "--description") && hasValue) {
             options.description = argv[++i];
         } else if (argv[i][0] != '-' && !output) {
