@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
-#include <system_error>
 
 #include "KesAnsiText.h"
 
@@ -14,14 +12,16 @@ namespace {
 
 constexpr std::string_view kRegistryHeader = "WINE REGISTRY Version 2";
 
+// POSIX calls rather than std::filesystem: this runs in the setup program,
+// whose size counts.
 bool IsFolder(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool IsPresent(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
 }
 
 // "#arch=win32" or "#arch=win64" among the lines before the first key; the
@@ -50,16 +50,15 @@ Architecture ReadArchitecture(const std::filesystem::path& systemReg, bool& wine
 }
 
 // The folder a dosdevices entry leads to, relative targets taken from
-// dosdevices/ itself.
-std::filesystem::path DeviceFolder(const std::filesystem::path& devices,
-                                   const std::filesystem::path& entry) {
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(entry, error);
-    if (error) {
+// dosdevices/ itself; empty when the entry is not a link.
+std::filesystem::path DeviceFolder(const std::filesystem::path& devices, const char* entry) {
+    char target[4096];
+    const ssize_t length = readlink((devices / entry).c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
         return {};
     }
-    std::filesystem::path folder =
-        (target.is_absolute() ? target : devices / target).lexically_normal();
+    const std::filesystem::path named(std::string(target, static_cast<size_t>(length)));
+    std::filesystem::path folder = (named.is_absolute() ? named : devices / named).lexically_normal();
     if (folder.filename().empty() && folder.has_relative_path()) {
         folder = folder.parent_path();
     }
@@ -112,22 +111,15 @@ PrefixRecognition RecognisePrefix(const std::filesystem::path& root) {
 std::vector<Drive> PrefixDrives(const std::filesystem::path& root) {
     const std::filesystem::path devices = root / "dosdevices";
     std::vector<Drive> drives;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(devices, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().native();
-        const char letter = name.size() == 2 && name[1] == ':' ? UpperAnsi(name[0]) : '\0';
-        if (letter < 'A' || letter > 'Z') {
-            continue;  // "c::" devices, serial ports and the like
-        }
-        const std::filesystem::path folder = DeviceFolder(devices, it->path());
+    // "c:" first, then the others in letter order; "c::" devices, serial
+    // ports and the like are no drives.
+    for (const char letter : std::string_view("cabdefghijklmnopqrstuvwxyz")) {
+        const char entry[] = {letter, ':', '\0'};
+        const std::filesystem::path folder = DeviceFolder(devices, entry);
         if (!folder.empty()) {
-            drives.push_back({letter, folder, folder == "/"});
+            drives.push_back({UpperAnsi(letter), folder, folder == "/"});
         }
     }
-    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) {
-        return (a.letter == 'C') != (b.letter == 'C') ? a.letter == 'C' : a.letter < b.letter;
-    });
     return drives;
 }
 
