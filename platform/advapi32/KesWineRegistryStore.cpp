@@ -35,7 +35,9 @@ struct HiveFile {
 // What every store of the process shares: the files as last read, and the
 // ids handed out for keys, by path, so that a handle outlives a reading.
 struct WineState {
-    std::mutex mutex;
+    // Recursive: a thread waiting for the server's lock lets its window
+    // messages through, and what they run may use the registry in turn.
+    std::recursive_mutex mutex;
     std::filesystem::path root;
     HiveFile files[2];
     std::vector<std::pair<int, std::u16string>> paths;  // id - kFirstPathId: folded path

@@ -54,7 +54,7 @@ private:
     void End();
 
     machine::WinePrefix prefix;
-    std::unique_lock<std::mutex> inTransaction;
+    std::unique_lock<std::recursive_mutex> inTransaction;
     WineServerLock serverLock;
     bool writing = false;
 };
