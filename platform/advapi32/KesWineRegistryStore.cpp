@@ -109,6 +109,22 @@ void AddThirtyTwoBitUninstallKey(WineHive& hive) {
     }
 }
 
+// A file being written is named "<file>.kes-..." until it takes its place,
+// and only while the server's lock is held: one found by the lock's holder was
+// left by a writer that was killed.
+void RemoveLeftovers(const std::filesystem::path& root) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().native();
+        for (const char* file : kFileNames) {
+            const std::string prefix = std::string(file) + ".kes-";
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                unlink(it->path().c_str());
+        }
+    }
+}
+
 // Reads each file that is not the one last read.
 LONG Load(WineState& state, bool win64) {
     for (int hive : {kSystem, kUser}) {
@@ -184,6 +200,7 @@ LONG WineRegistryStore::Begin(bool write) {
             End();
             return taken;
         }
+        RemoveLeftovers(prefix.root);
     }
     const LONG loaded = Load(state, prefix.win64);
     if (loaded != ERROR_SUCCESS)

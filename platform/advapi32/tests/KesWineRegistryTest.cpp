@@ -139,6 +139,13 @@ TEST_F(WineRegistry, ValuesOfEveryFormReadBackAndDeletedKeysLeaveTheFile) {
               ERROR_KEY_DELETED);
 }
 
+TEST_F(WineRegistry, AWriterKilledBeforeItsFileTookItsPlaceLeavesNothing) {
+    KesWriteHostFile(root / "user.reg.kes-99999-1", "half of a new user.reg");
+    ASSERT_EQ(SetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "X", "y"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(root / "user.reg.kes-99999-1"));
+    EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "X"), "y");
+}
+
 TEST_F(WineRegistry, AFileChangedByAnotherProgramIsReadAgain) {
     EXPECT_EQ(GetText(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper"), "(none)");
     std::string changed = kUserReg;
