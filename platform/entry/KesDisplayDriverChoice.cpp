@@ -1,5 +1,5 @@
 // Which display driver runs: KES_UI, with the headless driver's settings from
-// KES_UI_SCRIPT and KES_UI_TRANSCRIPT.
+// KES_UI_SCRIPT and KES_UI_TRANSCRIPT; without it a window, else the terminal.
 #include "KesDisplayDriverChoice.h"
 
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 
 #include "KesFltkDriver.h"
 #include "KesHeadlessDriver.h"
+#include "KesTextDriver.h"
 #include "KesUiScript.h"
 
 namespace {
@@ -51,9 +52,23 @@ KesDriverChoice Refusal(int exitCode, const std::string& problem) {
 
 KesDriverChoice NoWindow(const std::string& why) {
     return Refusal(kNoWindow, "cannot open the setup window: " + why +
-                                  ".\nTo install without a window, run kesinstall (an unattended "
-                                  "install with every default),\nor set KES_UI=headless with the "
-                                  "user's actions in KES_UI_SCRIPT.");
+                                  ".\nTo install without a window, run it in a terminal of at "
+                                  "least 80x24, run kesinstall (an\nunattended install with every "
+                                  "default), or set KES_UI=headless with the user's\nactions in "
+                                  "KES_UI_SCRIPT.");
+}
+
+bool AtTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+KesDriverChoice MakeText(const std::string& noWindow) {
+    std::string why;
+    if (auto driver = KesTextDriver::Open(why))
+        return {std::move(driver), {}, 0};
+    if (noWindow.empty())
+        return Refusal(kNoWindow, "cannot run the setup in the terminal: " + why + ".");
+    return NoWindow(noWindow + ", and " + why);
 }
 
 KesDriverChoice MakeHeadless() {
@@ -97,13 +112,21 @@ KesDriverChoice KesChooseDisplayDriver() {
     const std::string name = Environment("KES_UI");
     if (name == "headless")
         return MakeHeadless();
+    if (name == "text")
+        return MakeText({});
     if (name != "fltk" && !name.empty())
         return Refusal(kBadSettings,
-                       "KES_UI=" + name + " names no display driver (fltk or headless)");
+                       "KES_UI=" + name + " names no display driver (fltk, text or headless)");
     const std::string display = Environment("DISPLAY");
-    if (display.empty())
-        return NoWindow("no display (DISPLAY is not set)");
-    if (auto driver = KesFltkDriver::Open())
-        return {std::move(driver), {}, 0};
-    return NoWindow("the display " + display + " cannot be reached");
+    std::string why = "no display (DISPLAY is not set)";
+    if (!display.empty()) {
+        if (auto driver = KesFltkDriver::Open())
+            return {std::move(driver), {}, 0};
+        why = "the display " + display + " cannot be reached";
+    }
+    // A person at a terminal gets the wizard there; without one nobody is
+    // there to answer, and nothing changes.
+    if (name.empty() && AtTerminal())
+        return MakeText(why);
+    return NoWindow(why);
 }

@@ -125,12 +125,13 @@ int main(int argc, char** argv) {
                      problem.c_str());
         return 1;
     }
+    // Before the driver: one that takes the terminal puts its own in their place.
+    CatchCloseSignals();
     KesDriverChoice choice = KesChooseDisplayDriver();
     if (!choice.driver) {
         std::fputs(choice.problem.c_str(), stderr);
         return choice.exitCode;
     }
-    CatchCloseSignals();
     KesSetDisplayDriver(std::move(choice.driver));
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     const std::string launchingFolder = LaunchingFolder();

@@ -86,6 +86,15 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp) {
 
 }  // namespace
 
+char32_t UnicodeFromAnsi(char c) {
+    return CodePointOf(static_cast<unsigned char>(c));
+}
+
+bool AnsiFromUnicode(char32_t codePoint, char& ansi) {
+    ansi = AnsiOf(codePoint);
+    return ansi != '?' || codePoint == U'?';
+}
+
 char UpperAnsi(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 'a' && byte <= 'z') {

@@ -18,6 +18,11 @@ bool IsValidUtf8(std::string_view text);
 // holds a character that Windows-1252 cannot show.
 bool ExactAnsiFromUtf8(std::string_view utf8, std::string& ansi);
 
+// The Unicode code point of a Windows-1252 character.
+char32_t UnicodeFromAnsi(char c);
+// The Windows-1252 character of a code point; false when the code page has none.
+bool AnsiFromUnicode(char32_t codePoint, char& ansi);
+
 // Appends the UTF-8 form of Windows-1252 text, as machine::Utf8FromAnsi gives it.
 void AppendUtf8FromAnsi(std::string& out, std::string_view ansi);
 
