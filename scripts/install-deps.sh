@@ -9,11 +9,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libxfixes-dev libxrender-dev
   libfontconfig-dev libfreetype-dev libexpat1-dev libpng-dev libbrotli-dev
+  libncurses-dev
   fonts-liberation
   clang libclang-rt-14-dev
   zip unzip libarchive-tools python3
   time
   xvfb xauth xdotool imagemagick
+  # The terminal test: tmux drives the setup program in a terminal.
+  tmux
   # The Wine cases only: a prefix as the machine. wine64 alone runs 64-bit
   # programs; the 32-bit layer (wine32, the i386 architecture) is not needed.
   wine wine64

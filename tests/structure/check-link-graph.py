@@ -4,8 +4,10 @@
 - No cycle: no library of ours needs, directly or through others, a library
   that needs it.
 - The tools link only what they use: no window system (fltk and the X and font
-  libraries under it) for kespack, kesinfo and kesmachine, and no SQLite for
-  kespack and kesinfo. Their built programs are looked at with ldd as well.
+  libraries under it) for kespack, kesinfo and kesmachine, no terminal library
+  (the text driver, ncurses, terminfo) for any of them nor kesinstall, and no
+  SQLite for kespack and kesinfo. Their built programs are looked at with ldd
+  as well.
 
 usage: check-link-graph.py SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
 BUILD_DIR is the configured build whose programs ldd reads; the graph comes
@@ -22,15 +24,18 @@ import tempfile
 
 WINDOW_SYSTEM = re.compile(r"fltk|X11|libX|Xft|fontconfig|freetype", re.IGNORECASE)
 SQLITE = re.compile(r"sqlite", re.IGNORECASE)
+TERMINAL = re.compile(r"driver_text|curses|tinfo", re.IGNORECASE)
 FORBIDDEN = {
-    "kespack": [WINDOW_SYSTEM, SQLITE],
-    "kesinfo": [WINDOW_SYSTEM, SQLITE],
-    "kesmachine": [WINDOW_SYSTEM],
+    "kespack": [WINDOW_SYSTEM, SQLITE, TERMINAL],
+    "kesinfo": [WINDOW_SYSTEM, SQLITE, TERMINAL],
+    "kesmachine": [WINDOW_SYSTEM, TERMINAL],
+    "kesinstall": [WINDOW_SYSTEM, TERMINAL],
 }
 PROGRAM_PATHS = {
     "kespack": "tools/kespack/kespack",
     "kesinfo": "tools/kesinfo/kesinfo",
     "kesmachine": "tools/kesmachine/kesmachine",
+    "kesinstall": "tools/kesinstall/kesinstall",
 }
 
 

@@ -20,12 +20,13 @@ kesmachine=$build/tools/kesmachine/kesmachine
 work=$(mktemp -d)
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
-socket=kes-terminal-$$
+socket=
+starts=0
 failures=0
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
-    tmux_ kill-server 2>/dev/null || true
+    [ -n "$socket" ] && tmux_ kill-server 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,21 +40,25 @@ pass() { echo "ok: $*"; }
 # ---- the terminal
 
 # The program runs in a pane of $1 x $2 cells, in a UTF-8 locale, without a
-# display. The pane's shell records the terminal's modes before and after,
-# and the exit status.
+# display, started in folder $START_IN (the root when unset). The pane's
+# shell records the terminal's modes before and after, and the exit status.
 start_setup() {
     local columns=$1 lines=$2
     shift 2
     rm -f "$work/status" "$work/modes.before" "$work/modes.after" "$work/pid"
     cat >"$work/pane.sh" <<SCRIPT
 stty -g >"$work/modes.before"
+cd "${START_IN:-/}"
 ( echo \$BASHPID >"$work/pid"; exec env -u DISPLAY LANG=C.UTF-8 LC_ALL=C.UTF-8 KES_ROOT="$KES_ROOT" $(printf '%q ' "$@") )
 echo \$? >"$work/status.part"
 stty -g >"$work/modes.after"
 mv "$work/status.part" "$work/status"
 exec sleep 600
 SCRIPT
-    tmux_ kill-server 2>/dev/null || true
+    # A server of its own for each run: one being killed may linger a moment.
+    [ -n "$socket" ] && tmux_ kill-server 2>/dev/null || true
+    starts=$((starts + 1))
+    socket=kes-terminal-$$-$starts
     tmux_ -u new-session -d -x "$columns" -y "$lines" -s setup "bash --norc --noprofile $work/pane.sh"
     tmux_ set-option -g status off >/dev/null
 }
@@ -176,7 +181,7 @@ scenario_screensaver() {
     start_setup 80 24 "$kessetup" "$work/saver/setup.exe"
     wait_for "Screensaver Installation" || return 0
     key Enter
-    screen saver-3-question "Install it again?"
+    screen saver-3-question "re-install?"
     key n
     screen saver-4-declined "Installation Failed"
     key Enter
@@ -194,18 +199,27 @@ scenario_animation() {
     cp "$work/show/setup.exe" "$work/show/disk3.dat" "$KES_ROOT/C/Disk1/"
     cp "$work/show/disk2.dat" "$KES_ROOT/C/floppy/"
     cp -a "$KES_ROOT" "$work/show-start"
-    start_setup 80 24 "$kessetup" "$KES_ROOT/C/Disk1/setup.exe"
+    # Started from the first disk: the folder browser starts there.
+    START_IN=$KES_ROOT/C/Disk1 start_setup 80 24 "$kessetup" "$KES_ROOT/C/Disk1/setup.exe"
     screen show-1-welcome "Animation Installation"
     key Enter
     screen show-2-destination "Select Destination"
+    # Alt+B moves between Back and Browse, which share the letter; Return
+    # presses Browse. Escape leaves the browser, Shift+Tab goes back to the
+    # path, all of it selected, and the new one is typed over it.
     key M-b
+    key Enter
     screen show-3-browse "Browse for Folder"
     key Escape
     wait_for "Select Destination" || return 0
+    key BTab
     key 'C:\Shows\Sample'
     screen show-4-typed 'C:\Shows\Sample'
     key Enter
+    # The focus starts on OK; Tab, Tab reach the location.
     screen show-5-insert-disk "Please insert disk 2"
+    key Tab
+    key Tab
     key 'C:\floppy' Enter
     screen show-6-finished "Installation Complete"
     key Space
@@ -254,7 +268,7 @@ scenario_resize() {
     start_setup 70 20 "$kessetup" "$work/saver/setup.exe"
     [ "$(wait_setup small)" = 1 ] && pass "small terminal: exit status 1" ||
         fail "small terminal: exit status not 1"
-    capture | grep -q "the setup needs at least 80 by 24" && pass "small terminal: says why" ||
+    tmux_ capture-pane -p -J -t setup | grep -q "the setup needs at least 80 by 24" && pass "small terminal: says why" ||
         fail "small terminal: no message"
     [ ! -e "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "small terminal: nothing installed" ||
         fail "small terminal: the screensaver was installed"

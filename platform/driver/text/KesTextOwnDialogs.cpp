@@ -211,22 +211,24 @@ INT_PTR CALLBACK BrowserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 bool KesTextRunFolderBrowser(HWND owner, const std::string& title, KesFolderChoice& choice) {
     constexpr int kWidth = 56;
     const int titleLines =
-        std::clamp(static_cast<int>(KesWrapWords(title, kWidth - 4).size()), 1, 3);
-    const int editLine = titleLines + 3;
-    const KesDialogItem items[] = {
-        {"STATIC", kNoId, title.c_str(), kChild | SS_LEFT | SS_NOPREFIX, 0, Across(2), Down(1),
-         Across(kWidth - 4), Down(titleLines)},
-        {"STATIC", kNoId, "&Folder:", kChild | SS_LEFT, 0, Across(2), Down(titleLines + 2),
-         Across(kWidth - 4), Down(1)},
-        {"EDIT", kFolderEdit, "", kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, Across(2),
-         Down(editLine), Across(kWidth - 4), Down(1)},
-        {"BUTTON", IDOK, "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-         Across(kWidth - 2 - 2 * kButtonColumns - kButtonGap), Down(editLine + 2),
-         Across(kButtonColumns), Down(1)},
-        {"BUTTON", IDCANCEL, "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0,
-         Across(kWidth - 2 - kButtonColumns), Down(editLine + 2), Across(kButtonColumns),
-         Down(1)},
-    };
+        title.empty() ? 0
+                      : std::clamp(static_cast<int>(KesWrapWords(title, kWidth - 4).size()), 1, 3);
+    const int labelLine = titleLines ? titleLines + 2 : 1;
+    const int editLine = labelLine + 1;
+    std::vector<KesDialogItem> items;
+    if (titleLines)
+        items.push_back({"STATIC", kNoId, title.c_str(), kChild | SS_LEFT | SS_NOPREFIX, 0,
+                         Across(2), Down(1), Across(kWidth - 4), Down(titleLines)});
+    items.push_back({"STATIC", kNoId, "&Folder:", kChild | SS_LEFT, 0, Across(2), Down(labelLine),
+                     Across(kWidth - 4), Down(1)});
+    items.push_back({"EDIT", kFolderEdit, "", kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0,
+                     Across(2), Down(editLine), Across(kWidth - 4), Down(1)});
+    items.push_back({"BUTTON", IDOK, "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                     Across(kWidth - 2 - 2 * kButtonColumns - kButtonGap), Down(editLine + 2),
+                     Across(kButtonColumns), Down(1)});
+    items.push_back({"BUTTON", IDCANCEL, "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                     Across(kWidth - 2 - kButtonColumns), Down(editLine + 2),
+                     Across(kButtonColumns), Down(1)});
     const KesDialogTemplate browser = {kBoxStyle | WS_VISIBLE,
                                        0,
                                        0,
@@ -236,8 +238,8 @@ bool KesTextRunFolderBrowser(HWND owner, const std::string& title, KesFolderChoi
                                        "Browse for Folder",
                                        8,
                                        "MS Sans Serif",
-                                       items,
-                                       static_cast<WORD>(std::size(items))};
+                                       items.data(),
+                                       static_cast<WORD>(items.size())};
     BrowserState state{&choice};
     return RunDialog(browser, owner, BrowserProc, &state, IDCANCEL) == IDOK;
 }

@@ -91,29 +91,71 @@ private:
         }
     }
 
-    // The visible controls that show something, in the order made.
+    // The visible controls that show something, in the order made, each
+    // with the cells it draws in: a box's rows that its text leaves empty,
+    // and those of a one-line control beside its line, are free for others.
     void CollectControls(HWND parent) {
         for (HWND child = GetWindow(parent, GW_CHILD); child;
              child = GetWindow(child, GW_HWNDNEXT)) {
             if (!IsWindowVisible(child))
                 continue;
-            const std::string className = KesClassName(child);
-            const DWORD style = StyleOf(child);
-            const bool shows = className == "STATIC"
-                                   ? KesIsTextStatic(style) || (style & SS_TYPEMASK) == SS_ETCHEDHORZ
-                                   : className == "BUTTON" || className == "EDIT" ||
-                                         className == "msctls_progress32";
-            if (shows)
-                controls.emplace_back(child, CellsOf(child));
+            const Cells cells = CellsOf(child);
+            if (const int lines = LinesDrawn(child, cells))
+                drawn.emplace_back(child, Cells{cells.row + (lines < 0 ? (cells.height - 1) / 2 : 0),
+                                                cells.column, cells.width,
+                                                lines < 0 ? 1 : std::min(lines, cells.height)});
+            if (IsDrawn(child))
+                controls.emplace_back(child, cells);
             CollectControls(child);
         }
+    }
+
+    static bool IsDrawn(HWND control) {
+        const std::string className = KesClassName(control);
+        const DWORD style = StyleOf(control);
+        if (className == "STATIC")
+            return KesIsTextStatic(style) || (style & SS_TYPEMASK) == SS_ETCHEDHORZ;
+        return className == "BUTTON" || className == "EDIT" || className == "msctls_progress32";
+    }
+
+    // The lines a control draws from its top; -1: one line in its middle
+    // (push buttons, progress bars); 0: none.
+    static int LinesDrawn(HWND control, const Cells& cells) {
+        if (!IsDrawn(control))
+            return 0;
+        const std::string className = KesClassName(control);
+        const DWORD style = StyleOf(control);
+        if (className == "STATIC" && KesIsTextStatic(style)) {
+            const std::string text = KesWindowText(control);
+            const std::string shown = style & SS_NOPREFIX ? text : KesStripMnemonic(text).text;
+            return static_cast<int>(KesWrapWords(shown, cells.width).size());
+        }
+        if (className == "BUTTON") {
+            const DWORD type = style & BS_TYPEMASK;
+            if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)
+                return static_cast<int>(
+                    KesWrapWords(KesStripMnemonic(KesWindowText(control)).text, cells.width - 4)
+                        .size());
+            return -1;
+        }
+        if (className == "msctls_progress32")
+            return -1;
+        return 1;
+    }
+
+    bool ColumnIsFree(HWND owner, int column, int row, int height) const {
+        for (const auto& [control, cells] : drawn)
+            if (control != owner && column >= cells.column && column < cells.column + cells.width &&
+                row < cells.row + cells.height && cells.row < row + height)
+                return false;
+        return true;
     }
 
     // Whether a row of the window's client area is free in these columns.
     bool RowIsFree(HWND owner, int row, int column, int width) const {
         if (row >= frame.row + frame.height - 1)
             return false;
-        for (const auto& [control, cells] : controls)
+        for (const auto& [control, cells] : drawn)
             if (control != owner && row >= cells.row && row < cells.row + cells.height &&
                 column < cells.column + cells.width && cells.column < column + width)
                 return false;
@@ -163,13 +205,43 @@ private:
             return;
         const std::string text = KesWindowText(control);
         const std::string shown = style & SS_NOPREFIX ? text : KesStripMnemonic(text).text;
-        std::vector<std::string> lines = KesWrapWords(shown, type == 0x0C ? 0x7FFF : cells.width);
+        if (type == 0x0C) {  // no word wrap: cut at the right edge
+            PutStaticLines(control, cells, KesWrapWords(shown, 0x7FFF), cells.height);
+            return;
+        }
+        // Too many lines for the box: wider, over free columns to the right,
+        // then longer, over free rows below and then above.
+        Cells room = cells;
+        std::vector<std::string> lines = KesWrapWords(shown, room.width);
+        if (static_cast<int>(lines.size()) > room.height) {
+            int wider = room.width;
+            while (room.column + wider < frame.column + frame.width - 2 &&
+                   ColumnIsFree(control, room.column + wider, room.row, room.height))
+                ++wider;
+            std::vector<std::string> widened = KesWrapWords(shown, wider);
+            if (widened.size() < lines.size()) {
+                room.width = wider;
+                lines = std::move(widened);
+            }
+        }
+        const int needed = static_cast<int>(lines.size());
+        while (room.height < needed &&
+               RowIsFree(control, room.row + room.height, room.column, room.width))
+            ++room.height;
+        // Still short: up into free rows above, where the page has a gap.
+        while (room.height < needed && room.row > frame.row + 1 &&
+               RowIsFree(control, room.row - 1, room.column, room.width)) {
+            --room.row;
+            ++room.height;
+        }
+        PutStaticLines(control, room, lines, room.height);
+    }
+
+    void PutStaticLines(HWND control, const Cells& cells, const std::vector<std::string>& lines,
+                        int height) {
+        const DWORD type = StyleOf(control) & SS_TYPEMASK;
         const KesTextLook look = IsWindowEnabled(control) ? KesTextLook::Window
                                                           : KesTextLook::Disabled;
-        int height = cells.height;
-        while (height < static_cast<int>(lines.size()) &&
-               RowIsFree(control, cells.row + height, cells.column, cells.width))
-            ++height;
         for (int i = 0; i < height && i < static_cast<int>(lines.size()); ++i) {
             std::wstring line = Shown(lines[static_cast<size_t>(i)]);
             line.resize(std::min(line.size(), static_cast<size_t>(cells.width)));
@@ -287,6 +359,7 @@ private:
     HWND top;
     Cells frame;
     std::vector<std::pair<HWND, Cells>> controls;
+    std::vector<std::pair<HWND, Cells>> drawn;
 };
 
 void PaintTooSmall(KesTextTerminal& terminal) {

@@ -6,7 +6,8 @@
 // reader reads. Pictures are left out. A window taller than the screen loses
 // its bottom margin first. Texts set for a proportional face need more room
 // in a terminal's cells: a static text whose words do not fit its box goes
-// on in the rows below that no other control uses.
+// on in the columns to its right and the rows below (or above) that no other
+// control uses.
 #pragma once
 
 #include <vector>

@@ -228,6 +228,8 @@ TEST_F(KesDriverChoice, NoUserMeansTheProgramNeverStarts) {
         {"fltk", nullptr, nullptr, 1, {"DISPLAY is not set", "KES_UI=headless", "kesinstall"}},
         {"fltk", ":4711", nullptr, 1, {"display :4711 cannot be reached", "kesinstall"}},
         {"window", nullptr, nullptr, 2, {"KES_UI=window names no display driver"}},
+        // Output into a pipe: nobody at a terminal either.
+        {"text", nullptr, nullptr, 1, {"cannot run the setup in the terminal", "not a terminal"}},
         {"headless", nullptr, missing.c_str(), 2, {"cannot read the UI script " + missing}},
         {"headless",
          nullptr,
