@@ -15,8 +15,9 @@ packages=(
   zip unzip libarchive-tools python3
   time
   xvfb xauth xdotool imagemagick
-  # The terminal test: tmux drives the setup program in a terminal.
-  tmux
+  # The terminal test: tmux drives the setup program in a terminal; a
+  # Latin-1 locale is made from the locales' sources.
+  tmux locales
   # The Wine cases only: a prefix as the machine. wine64 alone runs 64-bit
   # programs; the 32-bit layer (wine32, the i386 architecture) is not needed.
   wine wine64

@@ -287,11 +287,58 @@ scenario_term() {
         fail "TERM: the screensaver was installed"
 }
 
+# ---- a Latin-1 locale: the product's name in its characters, frames in
+# ASCII, read from the bytes the terminal receives (in a pseudo-terminal of
+# our own: tmux reads its panes as UTF-8)
+
+scenario_latin1() {
+    export KES_ROOT=$work/latin1-machine
+    mkdir -p "$work/locales"
+    if ! localedef -i en_GB -f ISO-8859-1 "$work/locales/en_GB.ISO-8859-1" 2>/dev/null; then
+        fail "latin-1: no Latin-1 locale could be made"
+        return 0
+    fi
+    # An en dash, which Latin-1 lacks, shows as '-'.
+    sed 's/^product = .*/product = Café Crème – Noël/' "$source/samples/saver.manifest" \
+        >"$work/latin1.manifest"
+    pack "$work/latin1.manifest" "$source/samples/saver" "$work/latin1"
+    env -u DISPLAY LOCPATH="$work/locales" LC_ALL=en_GB.ISO-8859-1 TERM=screen KES_ROOT="$KES_ROOT" \
+        python3 "$source/tests/terminal/pty-session.py" "$work/latin1.bytes" escape \
+        "$kessetup" "$work/latin1/setup.exe" >/dev/null
+    local name
+    name=$(printf 'Caf\351 Cr\350me - No\353l')
+    if LC_ALL=C grep -q -F "$name" "$work/latin1.bytes" && LC_ALL=C grep -q -F -- '+-' "$work/latin1.bytes" &&
+        ! LC_ALL=C grep -q $'\xe2\x94' "$work/latin1.bytes"; then
+        pass "latin-1: the name in Latin-1, the frames in ASCII"
+    else
+        fail "latin-1: the name or the frames are not as a Latin-1 terminal shows them"
+    fi
+}
+
+# ---- a crash: the terminal is put back before the program dies (no core
+# dump left behind)
+
+scenario_crash() {
+    export KES_ROOT=$work/crash-machine
+    local ended
+    ended=$(ulimit -c 0; env -u DISPLAY LANG=C.UTF-8 TERM=screen KES_ROOT="$KES_ROOT" \
+        python3 "$source/tests/terminal/pty-session.py" "$work/crash.bytes" crash \
+        "$kessetup" "$work/saver/setup.exe")
+    if [ "$ended" = $'signal 11\nmodes restored' ] &&
+        LC_ALL=C grep -q -F $'\e[?1049l' "$work/crash.bytes"; then
+        pass "crash: the terminal is restored"
+    else
+        fail "crash: the terminal is not restored ($ended)"
+    fi
+}
+
 scenario_screensaver
 scenario_animation
 scenario_cancel
 scenario_resize
 scenario_term
+scenario_latin1
+scenario_crash
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
