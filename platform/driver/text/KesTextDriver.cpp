@@ -135,6 +135,8 @@ void KesTextDriver::PollInput() {
 }
 
 void KesTextDriver::ShowWaiting(const std::string& /*reason*/) {
+    // The screen is brought up to date before the wait; a terminal has no
+    // busy pointer to show.
     Paint();
 }
 

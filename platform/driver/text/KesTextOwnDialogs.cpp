@@ -85,8 +85,11 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     return TRUE;
 }
 
+// The dialog is owned by the owner's top-level window, as a popup is.
 INT_PTR RunDialog(const KesDialogTemplate& dialogTemplate, HWND owner, DLGPROC proc, void* state,
                   INT_PTR abandoned) {
+    while (owner && (static_cast<DWORD>(GetWindowLongA(owner, GWL_STYLE)) & WS_CHILD))
+        owner = GetParent(owner);
     HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), &dialogTemplate, owner,
                                              proc, reinterpret_cast<LPARAM>(state));
     if (!dialog)

@@ -166,7 +166,9 @@ std::unique_ptr<KesTextTerminal> KesTextTerminal::Open(std::string& why) {
     keypad(stdscr, TRUE);
     set_escdelay(50);
     terminal->lineCharacters = LocaleIsUtf8();
-    if (has_colors() && start_color() == OK) {
+    // NO_COLOR set: the user wants none, whatever the terminal has.
+    const char* noColour = std::getenv("NO_COLOR");
+    if (!(noColour && *noColour) && has_colors() && start_color() == OK) {
         terminal->colours = true;
         init_pair(kDesktop, COLOR_WHITE, COLOR_CYAN);
         init_pair(kWindow, COLOR_BLACK, COLOR_WHITE);

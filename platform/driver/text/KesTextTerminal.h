@@ -1,8 +1,8 @@
 // The terminal the text driver draws on: curses started on standard input
-// and output, colours where the terminal has them, line characters where the
-// locale has them, and the terminal put back as it was on every way out: the
-// end of the run, a second TERM, INT or HUP (the first asks the program to
-// close), and a crash.
+// and output, colours where the terminal has them (and NO_COLOR is not set),
+// line characters where the locale has them, and the terminal put back as it
+// was on every way out: the end of the run, a second TERM, INT or HUP (the
+// first asks the program to close), and a crash.
 #pragma once
 
 #include <memory>
