@@ -2,15 +2,18 @@
 # tests in tests/*.cpp beside it. The folder is the include path of its library.
 
 # A compiler cache that shares its results between checkouts (ccache's
-# base_dir) hands the compiler source paths relative to the target's build
-# folder ("../../WinApps/..."): that spelling is mapped to the project's root
-# as well as the absolute one.
+# base_dir) hands the compiler source paths relative to the folder it runs in:
+# the target's build folder with Makefiles ("../../WinApps/..."), the top
+# build folder with Ninja ("../WinApps/..."). Both spellings are mapped to the
+# project's root as well as the absolute one.
 function(kes_source_names target)
-  file(RELATIVE_PATH up ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  string(REGEX REPLACE "/$" "" up "${up}")
-  if(up)
-    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
-  endif()
+  foreach(folder ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
+    file(RELATIVE_PATH up ${folder} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" up "${up}")
+    if(up)
+      target_compile_options(${target} PRIVATE -fmacro-prefix-map=${up}/=)
+    endif()
+  endforeach()
 endfunction()
 
 # kes_library(name [DEPS public...] [PRIVATE_DEPS private...])

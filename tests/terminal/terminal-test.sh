@@ -255,7 +255,8 @@ scenario_resize() {
     start_setup 80 24 "$kessetup" "$work/saver/setup.exe"
     wait_for "Screensaver Installation" || return 0
     tmux_ resize-window -t setup -x 100 -y 30
-    screen resize-1-larger "Screensaver Installation"
+    # The frame moved to the middle of the larger screen.
+    screen resize-1-larger "              ┌─ Sample Saver"
     tmux_ resize-window -t setup -x 70 -y 20
     screen resize-2-too-small "Make it larger"
     key Enter  # not taken while the wizard cannot be seen
