@@ -152,8 +152,7 @@ int KesTextDriver::MessageBox(HWND owner, const std::string& text, const std::st
                                 std::min(60, KesTextTerminal::kMinColumns - 16));
 }
 
-bool KesTextDriver::BrowseForFolder(HWND owner, const std::string& title,
-                                    KesFolderChoice& choice) {
+bool KesTextDriver::BrowseForFolder(HWND owner, const std::string& title, KesFolderChoice& choice) {
     if (terminal->Restored())
         return false;
     return KesTextRunFolderBrowser(owner, title, choice);

@@ -102,8 +102,8 @@ INT_PTR RunDialog(const KesDialogTemplate& dialogTemplate, HWND owner, DLGPROC p
 
 }  // namespace
 
-int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string& caption,
-                         UINT type, int textWidth) {
+int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                         int textWidth) {
     BoxState state;
     state.answers = KesMessageBoxButtons(type);
     state.defaultAnswer = KesMessageBoxDefault(type);
@@ -150,8 +150,7 @@ int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string&
                                    "MS Sans Serif",
                                    items.data(),
                                    static_cast<WORD>(items.size())};
-    return static_cast<int>(
-        RunDialog(box, owner, BoxProc, &state, KesMessageBoxWithdrawal(type)));
+    return static_cast<int>(RunDialog(box, owner, BoxProc, &state, KesMessageBoxWithdrawal(type)));
 }
 
 namespace {

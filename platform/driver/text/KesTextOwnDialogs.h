@@ -10,8 +10,8 @@
 
 // Runs the box over the owner; returns the answer. textWidth: the most
 // columns the text may take before it wraps.
-int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string& caption,
-                         UINT type, int textWidth);
+int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                         int textWidth);
 
 // A folder typed by its path, starting from the current folder; one that
 // does not exist is refused with a message. False when cancelled.

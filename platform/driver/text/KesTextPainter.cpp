@@ -39,7 +39,8 @@ int LineOf(int y) {
 // A control's first line: the one its top falls in, so that a control just
 // under a line (the wizard's buttons under their rule) keeps to the next.
 int TopLineOf(int y) {
-    return y >= 0 ? y / kKesTextPixelsPerLine : -((-y + kKesTextPixelsPerLine - 1) / kKesTextPixelsPerLine);
+    return y >= 0 ? y / kKesTextPixelsPerLine
+                  : -((-y + kKesTextPixelsPerLine - 1) / kKesTextPixelsPerLine);
 }
 
 class WindowPainter {
@@ -101,9 +102,9 @@ private:
                 continue;
             const Cells cells = CellsOf(child);
             if (const int lines = LinesDrawn(child, cells))
-                drawn.emplace_back(child, Cells{cells.row + (lines < 0 ? (cells.height - 1) / 2 : 0),
-                                                cells.column, cells.width,
-                                                lines < 0 ? 1 : std::min(lines, cells.height)});
+                drawn.emplace_back(
+                    child, Cells{cells.row + (lines < 0 ? (cells.height - 1) / 2 : 0), cells.column,
+                                 cells.width, lines < 0 ? 1 : std::min(lines, cells.height)});
             if (IsDrawn(child))
                 controls.emplace_back(child, cells);
             CollectControls(child);
@@ -240,8 +241,8 @@ private:
     void PutStaticLines(HWND control, const Cells& cells, const std::vector<std::string>& lines,
                         int height) {
         const DWORD type = StyleOf(control) & SS_TYPEMASK;
-        const KesTextLook look = IsWindowEnabled(control) ? KesTextLook::Window
-                                                          : KesTextLook::Disabled;
+        const KesTextLook look =
+            IsWindowEnabled(control) ? KesTextLook::Window : KesTextLook::Disabled;
         for (int i = 0; i < height && i < static_cast<int>(lines.size()); ++i) {
             std::wstring line = Shown(lines[static_cast<size_t>(i)]);
             line.resize(std::min(line.size(), static_cast<size_t>(cells.width)));
@@ -330,8 +331,8 @@ private:
         const size_t first = caret >= width ? caret - width + 1 : 0;
         std::wstring shown = text.substr(std::min(first, text.size()));
         shown.resize(width, L' ');
-        const KesTextLook look = IsWindowEnabled(control) ? KesTextLook::Field
-                                                          : KesTextLook::Disabled;
+        const KesTextLook look =
+            IsWindowEnabled(control) ? KesTextLook::Field : KesTextLook::Disabled;
         terminal.Put(cells.row, cells.column, shown, look);
         if (focused && end > start) {
             const size_t from = std::max<size_t>(start, first) - first;

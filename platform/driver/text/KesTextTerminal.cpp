@@ -154,9 +154,9 @@ std::unique_ptr<KesTextTerminal> KesTextTerminal::Open(std::string& why) {
     if (COLS < kMinColumns || LINES < kMinLines) {
         endwin();
         delscreen(screen);
-        why = "the terminal has " + std::to_string(COLS) + " columns and " +
-              std::to_string(LINES) + " lines; the setup needs at least " +
-              std::to_string(kMinColumns) + " by " + std::to_string(kMinLines);
+        why = "the terminal has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) +
+              " lines; the setup needs at least " + std::to_string(kMinColumns) + " by " +
+              std::to_string(kMinLines);
         return nullptr;
     }
     std::unique_ptr<KesTextTerminal> terminal(new KesTextTerminal());

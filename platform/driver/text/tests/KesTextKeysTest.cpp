@@ -13,11 +13,13 @@ TEST(TextKeys, TerminalKeysBecomeTheStrokesOfAKeyboard) {
         bool functionKey;
         const char* stroke;
     } cases[] = {
-        {'\t', false, "Tab"},          {KEY_BTAB, true, "shift+Tab"}, {'\r', false, "Return"},
-        {KEY_ENTER, true, "Return"},   {0x1B, false, "Escape"},       {' ', false, "space"},
-        {0x7F, false, "BackSpace"},    {KEY_BACKSPACE, true, "BackSpace"},
-        {KEY_DC, true, "Delete"},      {KEY_LEFT, true, "Left"},      {KEY_HOME, true, "Home"},
-        {'y', false, "y"},             {'N', false, "N"},             {'\\', false, "\\"},
+        {'\t', false, "Tab"},       {KEY_BTAB, true, "shift+Tab"},
+        {'\r', false, "Return"},    {KEY_ENTER, true, "Return"},
+        {0x1B, false, "Escape"},    {' ', false, "space"},
+        {0x7F, false, "BackSpace"}, {KEY_BACKSPACE, true, "BackSpace"},
+        {KEY_DC, true, "Delete"},   {KEY_LEFT, true, "Left"},
+        {KEY_HOME, true, "Home"},   {'y', false, "y"},
+        {'N', false, "N"},          {'\\', false, "\\"},
     };
     for (const auto& c : cases) {
         KesKeyStroke stroke;
