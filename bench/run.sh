@@ -46,7 +46,12 @@ prepare() {
     {
       echo "product = Bench $name"
       echo "disks = $disks"
-      while read -r file; do echo "file = windows plain $file"; done <"$dir/names.txt"
+      # A product has one main file: the first one takes that role.
+      role=main
+      while read -r file; do
+        echo "file = windows $role $file"
+        role=plain
+      done <"$dir/names.txt"
     } >"$dir/manifest"
     touch "$dir/ready"
   fi
