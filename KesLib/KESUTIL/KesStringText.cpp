@@ -49,7 +49,8 @@ void KesString::FormatText(UINT id, ...) {
     const int written = std::vsnprintf(output, sizeof output, format, arguments);
 #pragma GCC diagnostic pop
     va_end(arguments);
-    if (written >= 0 && static_cast<size_t>(written) < sizeof output) {
+    // Output too long for the buffer is cut there: a text that shows its
+    // format to the user would say nothing.
+    if (written >= 0)
         *this = output;
-    }
 }

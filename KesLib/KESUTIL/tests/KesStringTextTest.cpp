@@ -52,10 +52,10 @@ TEST_F(KesStringText, FormatTextFillsThePlaceholders) {
     EXPECT_EQ(Text(s), "Sample Show is already installed.  Do you want to re-install?");
 }
 
-TEST_F(KesStringText, FormatTextKeepsTheUnformattedTextWhenOutputIsTooLong) {
+TEST_F(KesStringText, FormatTextCutsOutputTooLongForItsBuffer) {
     KesString s;
     s.FormatText(7, std::string(1000, 'x').c_str());
-    EXPECT_EQ(Text(s), "Cannot extract %s. Installation is corrupt.");
+    EXPECT_EQ(Text(s), "Cannot extract " + std::string(999 - 15, 'x'));
 }
 
 TEST(KesStringTextWithoutApp, LoadingByIdNeedsARegisteredApplication) {
