@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kUnicodePathExtraId = 0x7075;
+// The platform's limit for a whole path (MAX_PATH), terminator included.
+constexpr size_t kMaxEntryPath = 260;
 
 uint16_t U16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -121,6 +123,12 @@ bool Resolve(const char* storedName, uint16_t flags, bool directoryEntry, bool s
     }
     if (IsSeparator(name[0])) {
         fault = "the name starts with a separator: an absolute path";
+        return false;
+    }
+    // No path of the platform can hold it below any folder: refused before a
+    // single folder of it is looked at.
+    if (name.size() >= kMaxEntryPath) {
+        fault = "the name is longer than any path Windows can hold (259 characters)";
         return false;
     }
     directoryEntry = directoryEntry || IsSeparator(name.back());

@@ -3,7 +3,7 @@
 // are absolute, carry a drive letter or climb out of the directory are
 // refused, and so are parts the platform could not hold: device names (CON,
 // PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension) and names
-// ending in a dot or a blank.
+// ending in a dot or a blank, and names too long for any path of the platform.
 #pragma once
 
 #include <cstddef>

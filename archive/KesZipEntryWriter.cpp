@@ -17,17 +17,19 @@ constexpr uint32_t kBlockSize = 256 * 1024;
 
 thread_local std::unique_ptr<uint8_t[]> block;
 
-// Makes each missing folder of the entry's path, one level at a time; a
-// KesZipStatus. A folder already there must not be a link: whatever is
-// written below it would land outside the directory.
-int32_t MakeFolders(const std::vector<std::string>& folders) {
+// Makes each missing folder of the entry's path, one level at a time, noting
+// in made those it made; a KesZipStatus. A folder already there must not be
+// a link: whatever is written below it would land outside the directory.
+int32_t MakeFolders(const std::vector<std::string>& folders, std::vector<std::string>& made) {
     for (size_t level = 1; level <= folders.size(); ++level) {
         const std::string folder = KesZipJoin(folders, level);
         // Most entries go into a folder an earlier one made: look first.
         DWORD attributes = GetFileAttributesA(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (crt::MakeDirectory(folder.c_str()) == 0)
+            if (crt::MakeDirectory(folder.c_str()) == 0) {
+                made.push_back(folder);
                 continue;
+            }
             attributes = GetFileAttributesA(folder.c_str());
         }
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -36,6 +38,13 @@ int32_t MakeFolders(const std::vector<std::string>& folders) {
             return KesZipErrorUnsafeName;
     }
     return KesZipOk;
+}
+
+// An entry that failed leaves none of the folders it made (the deepest goes
+// first; one that another run has put something in since stays).
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        RemoveDirectoryA(folder->c_str());
 }
 
 bool IsValidDate(const KesZipEntry& entry) {
@@ -161,20 +170,29 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
     if (!KesZipResolveEntryPath(place.meantName, place.meantFlags, entry.directory != 0, stripPaths,
                                 path))
         return KesZipErrorUnsafeName;
-    if (const int32_t made = MakeFolders(path.folders); made != KesZipOk)
+    std::vector<std::string> madeFolders;
+    if (const int32_t made = MakeFolders(path.folders, madeFolders); made != KesZipOk) {
+        RemoveMadeFolders(madeFolders);
         return made;
+    }
     if (path.file.empty())
         return KesZipOk;
     // Data decoded ahead was read after the same look at the record.
-    if (!decoded && !KesZipStillListed(zip, entry, place))
-        return KesZipErrorArchive;
+    int32_t status = decoded || KesZipStillListed(zip, entry, place) ? KesZipOk
+                                                                     : KesZipErrorArchive;
     KesZipWrittenEntry written;
-    const int32_t status = WriteFileEntry(zip, stream, entry, place, path, decoded,
-                                          unlanded ? CurrentDirectory() : std::string(), written);
-    if (status != KesZipOk)
+    if (status == KesZipOk)
+        status = WriteFileEntry(zip, stream, entry, place, path, decoded,
+                                unlanded ? CurrentDirectory() : std::string(), written);
+    if (status == KesZipOk && !unlanded)
+        status = written.Land();
+    if (status != KesZipOk) {
+        written = KesZipWrittenEntry();  // its file goes before its folders
+        RemoveMadeFolders(madeFolders);
         return status;
+    }
     if (!unlanded)
-        return written.Land();
+        return KesZipOk;
     *unlanded = std::move(written);
     return KesZipOk;
 }

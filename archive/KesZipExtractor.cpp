@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "KesCrt.h"
 #include "KesKernel32.h"
@@ -22,18 +23,38 @@ bool IsCurrentDirectory(const char* directory) {
     return length > 0 && length < sizeof current && std::strcmp(current, directory) == 0;
 }
 
+bool IsFolderEntry(const KesZipEntry& entry) {
+    const size_t length = std::strlen(entry.name);
+    return entry.directory || (length > 0 && std::strchr("\\/", entry.name[length - 1]));
+}
+
 // Creates every missing level of the directory (the caller may name a new
-// folder several levels below an existing one) and enters it.
-bool EnterDirectory(const char* directory) {
+// folder several levels below an existing one), noting in made those it
+// made, and enters it.
+bool EnterDirectory(const char* directory, std::vector<std::string>& made) {
     const std::string path = directory;
+    const auto makeLevel = [&made](const std::string& level) {
+        if (!IsDirectory(level.c_str()) && crt::MakeDirectory(level.c_str()) == 0)
+            made.push_back(level);
+    };
     for (size_t at = 0; (at = path.find_first_of("\\/", at + 1)) != std::string::npos;) {
         const std::string level = path.substr(0, at);
-        if (!level.empty() && level.back() != ':' && !IsDirectory(level.c_str()))
-            crt::MakeDirectory(level.c_str());
+        if (!level.empty() && level.back() != ':')
+            makeLevel(level);
     }
-    if (!IsDirectory(directory))
-        crt::MakeDirectory(directory);
+    makeLevel(path);
     return crt::ChangeDirectory(directory) == 0;
+}
+
+// A failed entry leaves none of the folders made for it; leaving them makes
+// the current directory the root of the drive, as removing a folder does.
+void RemoveMadeLevels(const std::vector<std::string>& made) {
+    if (made.empty())
+        return;
+    if (const std::string& first = made.front(); first.size() >= 2 && first[1] == ':')
+        crt::ChangeDirectory((first.substr(0, 2) + "\\").c_str());
+    for (auto level = made.rbegin(); level != made.rend(); ++level)
+        RemoveDirectoryA(level->c_str());
 }
 
 }  // namespace
@@ -66,17 +87,23 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     // wrong place. Entry after entry goes to the same folder: being there is
     // enough, and the folder is looked at again only when the entry failed.
     const bool wasThere = IsCurrentDirectory(directory);
-    if (!wasThere && !EnterDirectory(directory))
+    std::vector<std::string> made;
+    if (!wasThere && !EnterDirectory(directory, made)) {
+        RemoveMadeLevels(made);
         return false;
+    }
     // An entry's temporary file left by a killed run goes when a run writes
     // to that folder again.
     if (sweptDirectories.insert(directory).second)
         KesRemoveAbandonedIn(directory, {kTemporaryPattern});
-    const bool extracted = ExtractHere(name, stripPaths, unlanded);
-    if (extracted || !wasThere || IsDirectory(directory))
-        return extracted;
+    bool extracted = ExtractHere(name, stripPaths, unlanded);
     // The folder was taken away since the last entry: made again, the entry is tried once more.
-    return EnterDirectory(directory) && pListing && ExtractHere(name, stripPaths, unlanded);
+    if (!extracted && wasThere && !IsDirectory(directory))
+        extracted = EnterDirectory(directory, made) && pListing &&
+                    ExtractHere(name, stripPaths, unlanded);
+    if (!extracted)
+        RemoveMadeLevels(made);
+    return extracted;
 }
 
 bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths,
@@ -89,6 +116,12 @@ bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths,
     const int32_t entry = KesZipFindEntry(pListing, name);
     if (entry < 0)
         return false;
+    // The caller asks for a file: a folder entry under its name would be
+    // recorded as one and could never be removed as one.
+    if (IsFolderEntry(pListing->entries[entry])) {
+        iLastResult = KesZipErrorUnsafeName;
+        return false;
+    }
     pListing->marks[entry] = 1;
     soleMark = entry;
     iLastResult = KesZipExtractSoleMark(pListing, entry, stripPaths, unlanded);

@@ -37,7 +37,8 @@ bool KesFileGroup::MayJoin(const char* installedPath) {
 KesString KesFileGroup::ShortFolderPath(const KesString& folder) {
     if (strLastFolder.GetLength() == 0 || std::strcmp(strLastFolder, folder) != 0) {
         char shortPath[MAX_PATH] = {};
-        if (GetShortPathNameA(folder, shortPath, sizeof shortPath) == 0)
+        if (const DWORD length = GetShortPathNameA(folder, shortPath, sizeof shortPath);
+            length == 0 || length >= sizeof shortPath)
             shortPath[0] = '\0';
         strLastFolder = folder;
         strLastShortFolder = shortPath;
@@ -45,15 +46,18 @@ KesString KesFileGroup::ShortFolderPath(const KesString& folder) {
     return strLastShortFolder;
 }
 
-void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
+bool KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
                        const KesString& installedPath) {
     // GetShortPathNameA keeps an 8.3 name and the separators as written.
     const size_t at = LastNameAt(static_cast<const char*>(installedPath));
     KesString folder;
     folder.Assign(installedPath, static_cast<unsigned>(at - 1));
     KesString data = ShortFolderPath(folder);
-    if (data.GetLength() > 0)
-        data += static_cast<const char*>(installedPath) + (at - 1);
+    if (data.GetLength() == 0)
+        return false;
+    data += static_cast<const char*>(installedPath) + (at - 1);
+    if (data.GetLength() >= MAX_PATH)
+        return false;
     std::optional<PriorValue> prior;
     DWORD size = 0;
     if (hPriorValues &&
@@ -73,6 +77,7 @@ void KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
         members.reserve(kMaxFiles);
     members.emplace_back(std::move(file), KesString(name), valueName, std::move(data),
                          std::move(prior));
+    return true;
 }
 
 void KesFileGroup::TakeBack(const std::vector<Member>& landing, size_t first) {

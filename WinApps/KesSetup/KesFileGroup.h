@@ -27,8 +27,10 @@ public:
     static bool MayJoin(const char* installedPath);
 
     // Adds the file of the entry name, written whole, that lands at
-    // installedPath, with its value valueName.
-    void Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
+    // installedPath, with its value valueName. False, and the file dropped
+    // unnamed, when no value can name it (its short path is not to be had
+    // or too long for the platform).
+    bool Add(KesZipWrittenEntry file, const char* name, const KesString& valueName,
              const KesString& installedPath);
     // Enough waits that it should land now.
     bool IsFull() const;

@@ -59,6 +59,8 @@ public:
     // A warning box showing text as it is, under the caption "Setup". The text
     // comes from outside the string table, so it is never used as a format.
     void ReportText(const char* text);
+    // Message 17: the registry's store cannot be read or written, named by its file.
+    void ReportUnusableRegistry();
     // The program-files directory of the machine, or "C:\".
     KesString GetDefaultDirectory();
 

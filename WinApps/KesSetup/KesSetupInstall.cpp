@@ -7,6 +7,7 @@
 #include "KesCompiledFile.h"
 #include "KesDescriptionRules.h"
 #include "KesPackageFormat.h"
+#include "KesProductLock.h"
 #include "KesProgress.h"
 #include "KesRegistryText.h"
 #include "KesSetup.h"
@@ -51,8 +52,18 @@ bool KesSetup::Install() {
     const HWND owner = sheet.GetSheetWindow();
     ProductKeyCloser productKeyCloser(hProductKey);
 
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &hUninstallKey) ==
-        ERROR_SUCCESS) {
+    // Another run of this product (a setup, an uninstall) ends first: what
+    // it left is what the questions and the count go by.
+    const KesProductLock productLock(info.strProductName);
+    if (!productLock.IsHeld() && bWizardCancelled) {
+        eResult = KesRunResult::Cancelled;
+        return false;
+    }
+    const bool productHeld = productLock.IsHeld();
+    const LONG uninstallOpened =
+        productHeld ? RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &hUninstallKey)
+                    : ERROR_SUCCESS;
+    if (productHeld && uninstallOpened == ERROR_SUCCESS) {
         DWORD disposition = 0;
         char noClass[] = "";
         const bool created =
@@ -89,6 +100,19 @@ bool KesSetup::Install() {
             return false;
         }
         if (answer != IDYES) {
+            eResult = KesRunResult::Declined;
+            return false;
+        }
+    } else if (bWizardCancelled) {
+        eResult = KesRunResult::Cancelled;
+        return false;
+    } else if (!productHeld || uninstallOpened != ERROR_FILE_NOT_FOUND) {
+        // A registry that cannot be read (damaged, not a store) or a product
+        // that cannot be held is no machine without uninstall information:
+        // the user decides, and the store stays as it is to be looked at.
+        if (productHeld)
+            ReportUnusableRegistry();
+        if (MessageBoxA(owner, KesString(12u), caption, MB_ICONQUESTION | MB_YESNO) != IDYES) {
             eResult = KesRunResult::Declined;
             return false;
         }

@@ -19,11 +19,18 @@
 
 namespace {
 
+// Empty when the platform cannot give it.
 KesString ShortPath(const char* path) {
     char shortPath[MAX_PATH] = {};
-    if (GetShortPathNameA(path, shortPath, sizeof shortPath) == 0)
+    const DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (length == 0 || length >= sizeof shortPath)
         shortPath[0] = '\0';
     return KesString(shortPath);
+}
+
+// A path the platform can hold, so that a value can name the file there.
+bool FitsThePlatform(const KesString& path) {
+    return path.GetLength() < MAX_PATH;
 }
 
 void SetText(HKEY key, const char* name, const KesString& data) {
@@ -112,19 +119,30 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
 
         KesString installed(directory);
         installed.AppendPath(name);
+        // Every installed file must be named by its value: a file whose path
+        // the platform cannot hold is refused before anything of it is written.
+        KesString landsAt(viaStaging ? windowsDirectory : static_cast<const char*>(directory));
+        landsAt.AppendPath(name);
+        if (directory.GetLength() > 0 && !FitsThePlatform(landsAt)) {
+            if (landGroup())
+                ReportError(7, name);
+            return false;
+        }
         if (productKey && file->iRole != KesRoleUninstaller && directory.GetLength() > 0 &&
             KesFileGroup::MayJoin(installed)) {
             KesZipWrittenEntry written;
             const bool extracted = extractor.ExtractEntry(name, directory, false, &written);
+            // A file no value can name is dropped unnamed.
+            bool added = false;
             if (extracted) {
                 advanceProgress();
-                group.Add(std::move(written), name, nextFileValue(), installed);
+                added = group.Add(std::move(written), name, nextFileValue(), installed);
             }
             // Those written before a failure land first, as they would have
             // one by one.
-            if ((!extracted || group.IsFull()) && !landGroup())
+            if ((!added || group.IsFull()) && !landGroup())
                 return false;
-            if (!extracted) {
+            if (!added) {
                 ReportError(7, name);
                 return false;
             }
@@ -155,6 +173,14 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
 
         if (productKey) {
             KesString data = ShortPath(installed);
+            // The file landed but no value can name it: it goes again (the
+            // shared uninstaller stays, it may serve others).
+            if (data.GetLength() == 0) {
+                if (file->iRole != KesRoleUninstaller)
+                    DeleteFileA(installed);
+                ReportError(7, name);
+                return false;
+            }
             if (file->iRole == KesRoleUninstaller) {
                 uninstallString = KesComposeUninstallString(
                     static_cast<const char*>(data), static_cast<const char*>(info.strProductName));

@@ -1,4 +1,5 @@
 #include <cstdarg>
+#include <cstring>
 
 #include "KesSetup.h"
 
@@ -21,6 +22,14 @@ void KesSetup::ReportError(UINT id, ...) {
     KesString caption;
     caption.LoadText(hInstance, kCaptionText);
     MessageBoxA(nullptr, message, caption, MB_ICONEXCLAMATION);
+}
+
+void KesSetup::ReportUnusableRegistry() {
+    char store[kMessageSize] = {};
+    const DWORD length = KesGetRegistryFileA(store, sizeof store);
+    if (length == 0 || length >= sizeof store)
+        std::strcpy(store, "of this machine");
+    ReportError(17, store);
 }
 
 void KesSetup::ReportText(const char* text) {

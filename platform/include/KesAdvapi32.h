@@ -84,6 +84,11 @@ struct KesRegValue {
 // or none; on a failure none is set.
 LONG KesRegSetValuesA(HKEY key, const KesRegValue* values, DWORD count);
 LONG RegCloseKey(HKEY key);
+// Our own: the file that holds the machine's registry, as a Windows path (on
+// the host's drive when it lies outside every other), for a report that
+// names it. As GetTempPathA: the length copied, or the size needed when size
+// is too small; 0 when it has no Windows path.
+DWORD KesGetRegistryFileA(LPSTR path, DWORD size);
 // Needs KEY_SET_VALUE on the key; ERROR_FILE_NOT_FOUND when there is no such value.
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
 // Deletes a subkey that has no subkeys of its own, with its values

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -61,11 +62,24 @@ public:
 std::mutex gNamesLock;
 std::map<std::string, std::weak_ptr<MutexState>> gNamed;
 
+// Names longer than this are named by a hash of their bytes: a host file
+// name holds 255 bytes at most.
+constexpr size_t kLongestHexName = 100;
+
 std::filesystem::path LockFileOf(const std::string& name) {
     // Names may hold any character: the file is named by their bytes in hex.
     std::string file = "mutex-";
+    char hex[17];
+    if (name.size() > kLongestHexName) {
+        // FNV-1a over 64 bits, with the length: two names that share a file
+        // only ever wait for each other.
+        uint64_t hash = 0xcbf29ce484222325u;
+        for (const unsigned char c : name)
+            hash = (hash ^ c) * 0x100000001b3u;
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        return kes::machine::StateDir() / (file + "long-" + std::to_string(name.size()) + "-" + hex);
+    }
     for (const unsigned char c : name) {
-        char hex[3];
         std::snprintf(hex, sizeof hex, "%02x", c);
         file += hex;
     }

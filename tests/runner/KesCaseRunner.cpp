@@ -19,6 +19,9 @@
 //                         (a PATH starting with ./ is relative to the start)
 //   together CMDLINE...   run one setup per command line, all at once, each
 //                         with the script so far; every one must succeed
+//   also TOOL ARGS...     the next "together" starts this tool with its
+//                         setups; whatever its exit status, it must end by
+//                         itself in time
 //   interrupt SIG WHEN [COMMANDLINE]
 //                         run a setup and send it SIG (KILL, TERM, INT, HUP)
 //                         once its transcript has a line containing WHEN, or
@@ -48,6 +51,8 @@
 //                         the machine is as it was then, apart from PATHs
 //                         (files or folders, or keys named from their root,
 //                         "HKEY_CURRENT_USER\...", with what is below them)
+//   as-remembered NAME or OTHER [except PATH...]
+//                         the machine is as it was at one of the two
 //   table                 the "| CELL..." lines that follow are rows: the
 //   | CELL...             steps up to "end" run once for each row, with $1,
 //   STEPS...              $2, ... standing for its cells
@@ -430,6 +435,10 @@ private:
             return HoldRegistry(tokens[1]);
         if (directive == "together" && !tokens.empty())
             return Together(tokens);
+        if (directive == "also" && !tokens.empty()) {
+            alongside.push_back(tokens);
+            return true;
+        }
         if (directive == "interrupt" && (tokens.size() == 2 || tokens.size() == 3))
             return Interrupt(tokens);
         if (directive == "run-interrupted" && tokens.size() >= 5)
@@ -500,9 +509,14 @@ private:
             remembered[tokens[0]] = MachineState();
             return true;
         }
-        if (directive == "as-remembered" && !tokens.empty() &&
-            (tokens.size() == 1 || tokens[1] == "except"))
-            return AsRemembered(tokens);
+        if (directive == "as-remembered" && !tokens.empty()) {
+            const bool either = tokens.size() >= 3 && tokens[1] == "or";
+            const size_t except = either ? 3 : 1;
+            if (tokens.size() == except || tokens[except] == "except")
+                return AsRemembered(tokens[0], either ? tokens[2] : tokens[0],
+                                    {tokens.begin() + std::min(except + 1, tokens.size()),
+                                     tokens.end()});
+        }
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }
 
@@ -544,11 +558,21 @@ private:
 
     bool Together(const std::vector<std::string>& commandLines) {
         PrepareSetup();
+        std::vector<KesStartedProcess> tools;
+        for (const auto& arguments : alongside)
+            tools.push_back(KesStartProcess(Command(arguments), startFolder, Environment()));
         std::vector<KesStartedProcess> started;
         for (size_t i = 0; i < commandLines.size(); ++i)
             started.push_back(KesStartProcess(Command({"kessetup", commandLines[i]}), startFolder,
                                               Environment(TranscriptName(i))));
         bool succeeded = true;
+        for (size_t i = 0; i < tools.size(); ++i) {
+            const auto result = KesWaitProcess(tools[i], kTimeoutSeconds);
+            if (result.timedOut || result.exitCode < 0)
+                succeeded = Fail(alongside[i][0] + ": signal " + std::to_string(result.signal) +
+                                 (result.timedOut ? ", timed out" : "") + "\n" + result.output);
+        }
+        alongside.clear();
         transcript.clear();
         for (size_t i = 0; i < started.size(); ++i) {
             const auto result = KesWaitProcess(started[i], kTimeoutSeconds);
@@ -791,22 +815,40 @@ private:
         return state;
     }
 
-    bool AsRemembered(const std::vector<std::string>& tokens) {
-        const auto then = remembered.find(tokens[0]);
-        if (then == remembered.end())
-            return Fail("nothing remembered as " + tokens[0]);
+    // The machine is as remembered as one, or as other, apart from exceptions.
+    bool AsRemembered(const std::string& one, const std::string& other,
+                      const std::vector<std::string>& exceptions) {
+        if (!remembered.count(one) || !remembered.count(other))
+            return Fail("nothing remembered as " + (remembered.count(one) ? other : one));
         const State now = MachineState();
+        const std::string fromOne = Differences(one, exceptions, now);
+        if (fromOne.empty())
+            return true;
+        if (other == one)
+            return Fail("the machine differs from " + one + ":\n" + fromOne);
+        const std::string fromOther = Differences(other, exceptions, now);
+        if (fromOther.empty())
+            return true;
+        return Fail("the machine differs from " + one + ":\n" + fromOne + "and from " + other +
+                    ":\n" + fromOther);
+    }
+
+    // What differs between the machine now and as remembered as name, apart
+    // from the exceptions; empty when nothing does.
+    std::string Differences(const std::string& name, const std::vector<std::string>& exceptions,
+                            const State& now) {
+        const auto then = remembered.find(name);
         std::string differences;
         for (const auto& path : KesChangedPaths(then->second.drive, now.drive)) {
             bool excepted = false;
-            for (size_t i = 2; i < tokens.size(); ++i)
-                excepted = excepted || KesIsUnder(path, tokens[i]);
+            for (const std::string& exception : exceptions)
+                excepted = excepted || KesIsUnder(path, exception);
             if (!excepted)
                 differences += "  file " + path + (now.drive.count(path) ? "" : " (gone)") + "\n";
         }
-        const auto exceptedKey = [&tokens](const std::string& line) {
-            for (size_t i = 2; i < tokens.size(); ++i) {
-                const std::string key = "[" + tokens[i];
+        const auto exceptedKey = [&exceptions](const std::string& line) {
+            for (const std::string& exception : exceptions) {
+                const std::string key = "[" + exception;
                 if (line.rfind(key, 0) == 0 &&
                     (line[key.size()] == ']' || line[key.size()] == '\\'))
                     return true;
@@ -819,9 +861,7 @@ private:
         for (const auto& line : then->second.registry)
             if (!now.registry.count(line) && !exceptedKey(line))
                 differences += "  - " + line + "\n";
-        if (!differences.empty())
-            return Fail("the machine differs from " + tokens[0] + ":\n" + differences);
-        return true;
+        return differences;
     }
 
     fs::path caseFile;
@@ -840,6 +880,7 @@ private:
     std::string script;
     std::vector<std::string> transcript;
     std::vector<std::string> lastOutput;
+    std::vector<std::vector<std::string>> alongside;  // tools for the next "together"
     int lastExitCode = 0;
     size_t found = 0;
     KesDriveSnapshot before;

@@ -63,7 +63,8 @@ KesInstallOutcome KesReadInstallOutcome(const std::string& transcript, const std
         return {kInstallDeclined, askedToRecord
                                       ? product +
                                             " was not installed: the setup could not record it "
-                                            "for uninstalling"
+                                            "for uninstalling" +
+                                            (reports.empty() ? std::string() : " (" + reports + ")")
                                       : product +
                                             " is already installed; nothing was changed "
                                             "(--reinstall installs it again)"};

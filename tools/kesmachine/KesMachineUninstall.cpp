@@ -14,6 +14,7 @@
 #include "KesMachineKeys.h"
 #include "KesMachineOwnProducts.h"
 #include "KesMachineLocations.h"
+#include "KesProductLock.h"
 #include "KesSharedRefCount.h"
 #include "KesUninstallRecord.h"
 #include "KesWindows.h"
@@ -204,6 +205,16 @@ bool RemoveUninstaller(HKEY productKey, HKEY uninstall, const std::string& name,
 int UninstallProduct(const std::string& nameArgument, bool assumeYes) {
     const std::string name = AnsiArgument(nameArgument);
     const std::string shown = Quoted(name);
+    // A setup of the product installing now ends first: its files and its
+    // key go together, or stay together.
+    KesProductLock productLock(name.c_str(), 0);
+    if (!productLock.IsHeld()) {
+        Report("waiting for another setup or uninstall of " + shown + " to end");
+        if (!productLock.Wait()) {
+            Report("cannot hold " + shown + " against other setups: nothing removed");
+            return kExitFailed;
+        }
+    }
     KesOpenKey uninstall;
     KesOpenKey key;
     LONG opened = ERROR_FILE_NOT_FOUND;

@@ -32,6 +32,7 @@ const KesResource kStrings[] = {
     Text(14, "This program will install %s on your computer."),
     Text(15, "Launch the program."),
     Text(16, "Please enter the destination as a full path, starting with its drive, such as %s."),
+    Text(17, "The registry in %s cannot be read or written. It is left as it is."),
 };
 
 const bool registered = [] {
