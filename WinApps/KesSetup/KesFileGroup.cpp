@@ -105,14 +105,18 @@ bool KesFileGroup::Land(KesString& failedName) {
                           reinterpret_cast<const BYTE*>(static_cast<const char*>(member.data)),
                           member.data.GetLength() + 1});
     }
-    // As with each value written on its own, a registry that takes none
-    // leaves the files to be installed all the same.
-    if (!values.empty())
-        KesRegSetValuesA(hProductKey, values.data(), static_cast<DWORD>(values.size()));
-
     std::vector<Member> landing = std::exchange(members, {});
     waitingBytes = 0;
     strLastFolder.Empty();
+    // A registry that takes none of the values gets none of the files: a
+    // file no value names could never be removed.
+    bUnrecorded = !values.empty() && KesRegSetValuesA(hProductKey, values.data(),
+                                                      static_cast<DWORD>(values.size())) !=
+                                         ERROR_SUCCESS;
+    if (bUnrecorded) {
+        failedName = landing.front().name;
+        return false;
+    }
     for (size_t i = 0; i < landing.size(); ++i) {
         if (landing[i].file.Land() == KesZipOk)
             continue;

@@ -40,6 +40,9 @@ public:
     // were before, when the key held them already), the files after it
     // dropped, and its entry's name goes to failedName: false.
     bool Land(KesString& failedName);
+    // The last Land failed because the registry took no value: no file of
+    // the group was named.
+    bool Unrecorded() const { return bUnrecorded; }
 
 private:
     struct PriorValue {
@@ -67,4 +70,5 @@ private:
     int64_t waitingBytes = 0;
     KesString strLastFolder;
     KesString strLastShortFolder;
+    bool bUnrecorded = false;
 };

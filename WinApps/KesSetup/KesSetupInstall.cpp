@@ -90,8 +90,16 @@ bool KesSetup::Install() {
                     KesProductState::Installed;
         }
         if (answer == IDYES && hProductKey) {
-            KesWriteTextValue(hProductKey, kKesDisplayNameValue,
-                              static_cast<const char*>(info.strProductName));
+            // A store that takes no value cannot record the installation.
+            if (!KesWriteTextValue(hProductKey, kKesDisplayNameValue,
+                                   static_cast<const char*>(info.strProductName)) &&
+                !bWizardCancelled) {
+                RegCloseKey(hProductKey);
+                hProductKey = nullptr;
+                bReinstall = false;
+                ReportUnusableRegistry();
+                answer = MessageBoxA(owner, KesString(12u), caption, MB_ICONQUESTION | MB_YESNO);
+            }
         }
         RegCloseKey(hUninstallKey);
         hUninstallKey = nullptr;

@@ -33,8 +33,8 @@ bool FitsThePlatform(const KesString& path) {
     return path.GetLength() < MAX_PATH;
 }
 
-void SetText(HKEY key, const char* name, const KesString& data) {
-    KesWriteTextValue(key, name, static_cast<const char*>(data));
+bool SetText(HKEY key, const char* name, const KesString& data) {
+    return KesWriteTextValue(key, name, static_cast<const char*>(data));
 }
 
 }  // namespace
@@ -74,7 +74,10 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         KesString failedName;
         if (group.Land(failedName))
             return true;
-        ReportError(7, static_cast<const char*>(failedName));
+        if (group.Unrecorded())
+            ReportUnusableRegistry();
+        else
+            ReportError(7, static_cast<const char*>(failedName));
         return false;
     };
     const auto advanceProgress = [&] {
@@ -86,6 +89,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     };
     // Written once every file is in: the product counts as installed then.
     std::optional<std::string> uninstallString;
+    bool counted = false;  // the shared uninstaller's count was raised for it
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
         KesString text;
@@ -187,19 +191,28 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
                 // Counted before it is registered: a run that ends between the
                 // two leaves one count too many, never a registered product
                 // whose uninstaller is not counted.
-                if (file->iDestination == KesDestWindows && !reinstall) {
+                counted = file->iDestination == KesDestWindows && !reinstall;
+                if (counted) {
                     KES_DEBUG_LOG("Increment the ref-count\n");
                     KesRaiseSharedRefCount();
                 }
-            } else {
-                SetText(productKey, nextFileValue(), data);
+            } else if (!SetText(productKey, nextFileValue(), data)) {
+                // No file stays that no value names.
+                DeleteFileA(installed);
+                ReportUnusableRegistry();
+                return false;
             }
         }
     }
     if (!landGroup())
         return false;
-    if (uninstallString)
-        SetText(productKey, kKesUninstallStringValue, uninstallString->c_str());
+    // A registry that takes no value takes no count either.
+    if (uninstallString && !SetText(productKey, kKesUninstallStringValue, uninstallString->c_str())) {
+        if (DWORD remaining = 0; counted)
+            KesLowerSharedRefCount(remaining);
+        ReportUnusableRegistry();
+        return false;
+    }
     progress->SetPosition(100);
     return true;
 }

@@ -7,9 +7,12 @@
 #include <chrono>
 #include <ctime>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "KesMachine.h"
 #include "KesRegistryNames.h"
@@ -117,6 +120,8 @@ LONG SqliteRegistryStore::Open(const std::filesystem::path& path, bool create,
         return read;
     if (version != kSchemaVersion)
         return ERROR_REGISTRY_CORRUPT;
+    if (const LONG checked = opening->CheckOnce(identity); checked != ERROR_SUCCESS)
+        return checked;
     opening->identity = identity;
     opening->reusable = true;
     store = std::move(opening);
@@ -217,6 +222,26 @@ LONG SqliteRegistryStore::ReadSchemaVersion(int64_t& version) {
     if (step != SQLITE_ROW)
         return ResultFromSqlite(step == SQLITE_DONE ? SQLITE_CORRUPT : step);
     version = read.ColumnInt(0);
+    return ERROR_SUCCESS;
+}
+
+LONG SqliteRegistryStore::CheckOnce(const StoreIdentity& file) {
+    static std::mutex lock;
+    static std::set<std::pair<dev_t, ino_t>> checked;
+    const std::pair key{file.device, file.inode};
+    {
+        const std::lock_guard guard(lock);
+        if (checked.count(key))
+            return ERROR_SUCCESS;
+    }
+    SqliteStatement check(db, "PRAGMA quick_check(1)");
+    const int step = check.Step();
+    if (step != SQLITE_ROW)
+        return ResultFromSqlite(step == SQLITE_DONE ? SQLITE_CORRUPT : step);
+    if (check.ColumnBytes(0) != "ok")
+        return ERROR_REGISTRY_CORRUPT;
+    const std::lock_guard guard(lock);
+    checked.insert(key);
     return ERROR_SUCCESS;
 }
 

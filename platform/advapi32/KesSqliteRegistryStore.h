@@ -40,6 +40,9 @@ private:
                         std::unique_ptr<SqliteRegistryStore>& store);
     static LONG CreateStore(const std::filesystem::path& path);
     LONG ReadSchemaVersion(int64_t& version);
+    // Reads the whole store through once per process: a file cut short or
+    // with damaged pages is refused whole, never used by halves.
+    LONG CheckOnce(const StoreIdentity& file);
     LONG Initialise();
     LONG Execute(const char* sql);
     LONG Step(const char* sql);  // one statement, kept prepared

@@ -18,13 +18,17 @@ bool StartsWith(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
 }
 
-// A quoted transcript text back to what was shown.
+// A quoted transcript text back to what was shown, on one line. The
+// transcript leaves a backslash as it is: only a quote and a line feed (which
+// no path of a report starts a name with as often as \t or \r) are taken for
+// escapes, so that the paths the reports name keep their separators.
 std::string Unquoted(const std::string& quoted) {
     std::string text;
     for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 2 < quoted.size()) {
-            const char next = quoted[++i];
-            text += next == 'n' ? ' ' : next == 't' ? ' ' : next == 'r' ? ' ' : next;
+        const char next = i + 2 < quoted.size() ? quoted[i + 1] : '\0';
+        if (quoted[i] == '\\' && (next == 'n' || next == '"')) {
+            text += next == 'n' ? ' ' : next;
+            ++i;
         } else {
             text += quoted[i];
         }
