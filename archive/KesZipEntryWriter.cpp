@@ -178,8 +178,8 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
     if (path.file.empty())
         return KesZipOk;
     // Data decoded ahead was read after the same look at the record.
-    int32_t status = decoded || KesZipStillListed(zip, entry, place) ? KesZipOk
-                                                                     : KesZipErrorArchive;
+    int32_t status =
+        decoded || KesZipStillListed(zip, entry, place) ? KesZipOk : KesZipErrorArchive;
     KesZipWrittenEntry written;
     if (status == KesZipOk)
         status = WriteFileEntry(zip, stream, entry, place, path, decoded,

@@ -99,15 +99,14 @@ bool KesZipExtractor::ExtractEntry(const char* name, const char* directory, bool
     bool extracted = ExtractHere(name, stripPaths, unlanded);
     // The folder was taken away since the last entry: made again, the entry is tried once more.
     if (!extracted && wasThere && !IsDirectory(directory))
-        extracted = EnterDirectory(directory, made) && pListing &&
-                    ExtractHere(name, stripPaths, unlanded);
+        extracted =
+            EnterDirectory(directory, made) && pListing && ExtractHere(name, stripPaths, unlanded);
     if (!extracted)
         RemoveMadeLevels(made);
     return extracted;
 }
 
-bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths,
-                                  KesZipWrittenEntry* unlanded) {
+bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths, KesZipWrittenEntry* unlanded) {
     if (soleMark == kMarksUnknown)
         SetAllMarks(pListing, false);
     else if (soleMark >= 0)

@@ -60,13 +60,11 @@ bool KesFileGroup::Add(KesZipWrittenEntry file, const char* name, const KesStrin
         return false;
     std::optional<PriorValue> prior;
     DWORD size = 0;
-    if (hPriorValues &&
-        RegQueryValueExA(hPriorValues, valueName, nullptr, nullptr, nullptr, &size) ==
-            ERROR_SUCCESS) {
+    if (hPriorValues && RegQueryValueExA(hPriorValues, valueName, nullptr, nullptr, nullptr,
+                                         &size) == ERROR_SUCCESS) {
         PriorValue value{REG_NONE, std::string(size, '\0')};
         if (RegQueryValueExA(hPriorValues, valueName, nullptr, &value.type,
-                             reinterpret_cast<BYTE*>(value.bytes.data()), &size) ==
-            ERROR_SUCCESS) {
+                             reinterpret_cast<BYTE*>(value.bytes.data()), &size) == ERROR_SUCCESS) {
             value.bytes.resize(size);
             prior = std::move(value);
         }
@@ -110,9 +108,9 @@ bool KesFileGroup::Land(KesString& failedName) {
     strLastFolder.Empty();
     // A registry that takes none of the values gets none of the files: a
     // file no value names could never be removed.
-    bUnrecorded = !values.empty() && KesRegSetValuesA(hProductKey, values.data(),
-                                                      static_cast<DWORD>(values.size())) !=
-                                         ERROR_SUCCESS;
+    bUnrecorded = !values.empty() &&
+                  KesRegSetValuesA(hProductKey, values.data(), static_cast<DWORD>(values.size())) !=
+                      ERROR_SUCCESS;
     if (bUnrecorded) {
         failedName = landing.front().name;
         return false;

@@ -1,6 +1,9 @@
 #include "KesHeadlessDriver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "KesMachine.h"
 #include "KesMessageBoxButtons.h"
@@ -163,6 +166,13 @@ void KesHeadlessDriver::Write(const std::string& utf8Line) {
     if (transcript) {
         *transcript << utf8Line << '\n';
         transcript->flush();
+        // A full device or a vanished medium: what the user saw is not kept,
+        // and whoever reads the transcript must hear of it.
+        if (!*transcript && !bTranscriptLost) {
+            bTranscriptLost = true;
+            std::fprintf(stderr, "kessetup: the UI transcript cannot be written: %s\n",
+                         std::strerror(errno));
+        }
     }
 }
 

@@ -59,6 +59,7 @@ private:
 
     std::deque<KesUiAction> pending;
     std::shared_ptr<std::ostream> transcript;
+    bool bTranscriptLost = false;  // a write failed, and standard error was told
     POINT screen;
     std::vector<HWND> topLevels;
     std::map<HWND, KesPictureInfo> pictures;

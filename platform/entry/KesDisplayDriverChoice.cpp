@@ -15,6 +15,7 @@
 
 #include "KesFltkDriver.h"
 #include "KesHeadlessDriver.h"
+#include "KesMachine.h"
 #include "KesTextDriver.h"
 #include "KesUiScript.h"
 
@@ -74,6 +75,8 @@ KesDriverChoice MakeText(const std::string& noWindow) {
 KesDriverChoice MakeHeadless() {
     std::string script;
     if (const std::string path = Environment("KES_UI_SCRIPT"); !path.empty()) {
+        if (const std::string problem = kes::machine::GivenFileProblem(path); !problem.empty())
+            return Refusal(kBadSettings, "the UI script: " + problem);
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return Refusal(kBadSettings,

@@ -120,7 +120,10 @@ void CatchCloseSignals() {
 
 int main(int argc, char** argv) {
     // A machine root that cannot be used ends the run before anything is made.
-    if (const std::string problem = kes::machine::RootProblem(); !problem.empty()) {
+    std::string problem = kes::machine::RootProblem();
+    if (problem.empty())
+        problem = kes::machine::RootWriteProblem();
+    if (!problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(argc > 0 ? argv[0] : nullptr).c_str(),
                      problem.c_str());
         return 1;

@@ -74,4 +74,15 @@ std::string AnsiFromUtf8(std::string_view utf8);
 // holds a character Windows-1252 has no place for.
 bool AnsiFromUtf8Exact(std::string_view utf8, std::string& ansi);
 
+// Why the chosen root cannot take what a program writes into a machine, for
+// a person to read: KES_ROOT set but empty, a root too long, a root (or the
+// folder it would be made in, or its C or state) that is no folder or cannot
+// be written. Empty when it can. Nothing is made or changed.
+std::string RootWriteProblem();
+
+// Why a host file a program was given to read (a script, a package) cannot
+// be: not a regular file (a folder, a FIFO, a device: refused at once, never
+// waited on) or not readable. Empty when it can be read.
+std::string GivenFileProblem(const std::filesystem::path& path);
+
 }  // namespace kes::machine

@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "KesAnsiText.h"
@@ -101,21 +104,63 @@ void ReadHostDrive(std::string_view value, char& hostDrive) {
     }
 }
 
+// Tells the user, once a process, of what of the mapping is left out.
+void ReportIgnored(const std::string& report) {
+    static std::mutex reportedMutex;
+    static std::set<std::string> reported;
+    const std::lock_guard lock(reportedMutex);
+    if (reported.insert(report).second) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, report.c_str());
+    }
+}
+
+void ReportIgnoredLine(const std::filesystem::path& file, size_t number, const std::string& line,
+                       const char* why) {
+    ReportIgnored(file.string() + " line " + std::to_string(number) + ": \"" + line + "\" " + why +
+                  "; the line is ignored");
+}
+
 std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
     std::vector<Drive> drives{{'C', root / "C", false}};
     char hostDrive = kDefaultHostDrive;
-    std::ifstream mapping(root / "drives");
+    const std::filesystem::path file = root / "drives";
+    // A FIFO or a device in its place is no mapping, and must not be waited on.
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        ReportIgnored(file.string() + " is not a regular file; no drive is mapped");
+        return drives;
+    }
+    std::ifstream mapping(file);
     std::string line;
-    while (std::getline(mapping, line)) {
+    for (size_t number = 1; std::getline(mapping, line); ++number) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.rfind("host=", 0) == 0) {
-            ReadHostDrive(std::string_view(line).substr(5), hostDrive);
+        if (line.empty() || line[0] == '#') {
             continue;
         }
-        const char letter = line.empty() ? '\0' : UpperAnsi(line[0]);
-        if (line.size() < 3 || line[1] != '=' || letter < 'A' || letter > 'Z' || letter == 'C') {
+        if (line.rfind("host=", 0) == 0) {
+            const char before = hostDrive;
+            ReadHostDrive(std::string_view(line).substr(5), hostDrive);
+            if (hostDrive == before && line != "host=none" &&
+                !(line.size() == 6 && UpperAnsi(line[5]) == before)) {
+                ReportIgnoredLine(file, number, line,
+                                  "names no drive letter for the host (or none)");
+            }
+            continue;
+        }
+        const char letter = UpperAnsi(line[0]);
+        if (line.size() < 3 || line[1] != '=' || letter < 'A' || letter > 'Z') {
+            ReportIgnoredLine(file, number, line, "is not a drive (D=/host/folder)");
+            continue;
+        }
+        if (letter == 'C') {
+            ReportIgnoredLine(file, number, line, "maps C:, which is always the machine's own");
+            continue;
+        }
+        if (std::any_of(drives.begin(), drives.end(),
+                        [letter](const Drive& drive) { return drive.letter == letter; })) {
+            ReportIgnoredLine(file, number, line, "maps a letter mapped before");
             continue;
         }
         const std::filesystem::path folder = line.substr(2);
@@ -123,6 +168,11 @@ std::vector<Drive> ReadDrives(const std::filesystem::path& root) {
             (folder.is_absolute() ? folder : root / folder).lexically_normal();
         if (normal.filename().empty() && normal.has_relative_path()) {
             normal = normal.parent_path();  // "/host/folder/" is "/host/folder"
+        }
+        // A folder not there yet may come (a medium put in); anything else never will be one.
+        if (stat(normal.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            ReportIgnoredLine(file, number, line, "names something that is not a folder");
+            continue;
         }
         drives.push_back({letter, normal, false});
     }

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -77,7 +77,8 @@ std::filesystem::path LockFileOf(const std::string& name) {
         for (const unsigned char c : name)
             hash = (hash ^ c) * 0x100000001b3u;
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-        return kes::machine::StateDir() / (file + "long-" + std::to_string(name.size()) + "-" + hex);
+        return kes::machine::StateDir() /
+               (file + "long-" + std::to_string(name.size()) + "-" + hex);
     }
     for (const unsigned char c : name) {
         std::snprintf(hex, sizeof hex, "%02x", c);

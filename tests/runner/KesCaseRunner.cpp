@@ -513,9 +513,9 @@ private:
             const bool either = tokens.size() >= 3 && tokens[1] == "or";
             const size_t except = either ? 3 : 1;
             if (tokens.size() == except || tokens[except] == "except")
-                return AsRemembered(tokens[0], either ? tokens[2] : tokens[0],
-                                    {tokens.begin() + std::min(except + 1, tokens.size()),
-                                     tokens.end()});
+                return AsRemembered(
+                    tokens[0], either ? tokens[2] : tokens[0],
+                    {tokens.begin() + std::min(except + 1, tokens.size()), tokens.end()});
         }
         return Fail("unknown or malformed step: " + directive + " " + rest);
     }

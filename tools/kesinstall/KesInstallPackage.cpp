@@ -13,6 +13,9 @@
 namespace {
 
 bool IsExecutable(const std::filesystem::path& path, std::string& error) {
+    error = kes::machine::GivenFileProblem(path);
+    if (!error.empty())
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path.string() + ": " + std::strerror(errno);
