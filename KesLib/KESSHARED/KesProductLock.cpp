@@ -1,5 +1,7 @@
 #include "KesProductLock.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "KesKernel32.h"
@@ -24,11 +26,23 @@ char Upper(char c) {
     }
 }
 
+// Longest part of the name the mutex shows as it is: a mutex name has fewer
+// than MAX_PATH characters, a product name up to 255.
+constexpr size_t kShownLength = 160;
+
 std::string MutexName(const char* productName) {
-    std::string name = "product ";
+    std::string folded;
     for (const char* c = productName; *c; ++c)
-        name += Upper(*c);
-    return name;
+        folded += Upper(*c);
+    if (folded.size() <= kShownLength)
+        return "product " + folded;
+    // The rest by a hash (FNV-1a): two names that share a mutex only wait for each other.
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (const unsigned char c : folded)
+        hash = (hash ^ c) * 0x100000001b3u;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return "product " + folded.substr(0, kShownLength) + "... #" + hex;
 }
 
 }  // namespace
