@@ -39,9 +39,11 @@ KesFuzzMachine::KesFuzzMachine() {
     fs::create_directories(root / "outside");
     std::ofstream(root / "outside" / "sentinel.txt") << "nothing may reach this file\n";
     // The machine is made on first use: looking for an entry of an empty
-    // archive makes every folder and state file an extraction needs (the
-    // target included) before they are surveyed.
+    // archive makes every state file an extraction needs before they are
+    // surveyed. The target is made first: a failed look takes away the
+    // folders it made.
     kes::machine::Root();
+    fs::create_directories(kes::machine::ToHost(kTarget));
     archive = kes::machine::ToHost(kArchive);
     std::ofstream(archive, std::ios::binary)
         << std::string("PK\x05\x06", 4) << std::string(18, '\0');
