@@ -193,18 +193,20 @@ TEST_F(ZipExtractorTest, MissingArchiveMissingEntryEmptyArchive) {
     EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\NotMade", false));
     EXPECT_FALSE(fs::exists(Host("C:\\NotMade")));
 
+    // A failed entry leaves none of the folders made for it.
     UseArchive({});
-    EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\Made", false));
-    EXPECT_TRUE(fs::is_directory(Host("C:\\Made")));
+    EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\Made\\Deeper", false));
+    EXPECT_FALSE(fs::exists(Host("C:\\Made")));
 
     UseArchive({{.name = "b.txt", .data = "b"}});
     EXPECT_FALSE(extractor.ExtractEntry("a.txt", "C:\\Made", false));
     EXPECT_EQ(extractor.iLastResult, 0);
-    EXPECT_TRUE(Names("C:\\Made").empty());
+    EXPECT_FALSE(fs::exists(Host("C:\\Made")));
+    EXPECT_EQ(CurrentDirectory(), "C:\\");
 }
 
 // The target folder is entered once; taken away between two entries, it is
-// made again for the next one, whether that one is there or not.
+// made again for the next one, and goes again when that one is not there.
 TEST_F(ZipExtractorTest, MakesTheFolderAgainWhenItWasTakenAwayBetweenEntries) {
     UseArchive({{.name = "a.txt", .data = "a"},
                 {.name = "sub/b.txt", .data = "b"},
@@ -219,8 +221,8 @@ TEST_F(ZipExtractorTest, MakesTheFolderAgainWhenItWasTakenAwayBetweenEntries) {
     EXPECT_EQ(Read("C:\\Target\\Inner\\c.txt"), "c");
     fs::remove_all(Host("C:\\Target"));
     EXPECT_FALSE(extractor.ExtractEntry("missing.txt", "C:\\Target\\Inner", false));
-    EXPECT_TRUE(fs::is_directory(Host("C:\\Target\\Inner")));
-    EXPECT_EQ(CurrentDirectory(), "C:\\Target\\Inner");
+    EXPECT_FALSE(fs::exists(Host("C:\\Target")));
+    EXPECT_EQ(CurrentDirectory(), "C:\\");
 }
 
 // Archivers that write names in UTF-8 flag them (bit 11); the setup asks for
@@ -368,10 +370,16 @@ TEST_F(ZipExtractorTest, EntriesComeOutWholeInTheOrderExpectedOrNot) {
         const std::string folder = leftHalfway ? "C:\\Second" : "C:\\First";
         for (const std::string& name : order) {
             SCOPED_TRACE(name + (leftHalfway ? ", order left" : ""));
+            // Asked for as a file, a folder entry is refused.
+            if (name == "folder/") {
+                EXPECT_FALSE(extractor.ExtractEntry(name.c_str(), folder.c_str(), false));
+                EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
+                continue;
+            }
             ASSERT_TRUE(extractor.ExtractEntry(name.c_str(), folder.c_str(), false));
             const auto entry = std::find_if(entries.begin(), entries.end(),
                                             [&](const auto& e) { return e.name == name; });
-            if (name == "secret.dat" || name == "folder/")
+            if (name == "secret.dat")
                 continue;
             EXPECT_EQ(Read((folder + "\\" + name).c_str()), entry->data);
         }
@@ -409,7 +417,8 @@ TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTargetOrThatWindowsCannotHold) 
         EXPECT_FALSE(extractor.ExtractEntry(name, "C:\\Target\\Inner", false));
         EXPECT_EQ(extractor.iLastResult, KesZipErrorUnsafeName);
     }
-    EXPECT_TRUE(Names("C:\\Target\\Inner").empty());
+    // Nothing of them stays, not even the folder made for them.
+    EXPECT_FALSE(fs::exists(Host("C:\\Target")));
     // Names that only look like them are ordinary names.
     for (const char* name :
          {"COM10.dat", "LPT0.dat", "console.txt", "nul_file.txt", ".profile", "sub.d/a.b.c"}) {
@@ -417,7 +426,7 @@ TEST_F(ZipExtractorTest, RefusesNamesThatLeaveTheTargetOrThatWindowsCannotHold) 
         UseArchive({{.name = name, .data = "fine"}});
         EXPECT_TRUE(extractor.ExtractEntry(name, "C:\\Fine", false));
     }
-    EXPECT_EQ(Names("C:\\Target"), std::vector<std::string>{"Inner"});
+    EXPECT_FALSE(fs::exists(Host("C:\\Target")));
     EXPECT_FALSE(fs::exists(Host("C:\\evil.txt")));
 }
 

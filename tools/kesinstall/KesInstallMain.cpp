@@ -5,10 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <cerrno>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,7 +89,7 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A private folder for the script and the setup's transcript.
+// A private folder for the script (and the transcript unless --log).
 class WorkFolder {
 public:
     WorkFolder() {
@@ -169,14 +166,16 @@ int main(int argc, char** argv) {
     if (work.path.empty())
         return Failure("cannot make a folder for the setup's script");
     const fs::path script = work.path / "answers.script";
-    // The setup writes its transcript here, where it can be read back; the
-    // log is a copy, so that a log that cannot be written loses no outcome.
-    const fs::path transcript = work.path / "transcript.txt";
-    const fs::path log = options.log.empty() ? fs::path() : fs::absolute(options.log, error);
+    const fs::path transcript =
+        options.log.empty() ? work.path / "transcript.txt" : fs::absolute(options.log, error);
     std::ofstream(script, std::ios::binary)
         << KesInstallScript(options, package, destination, disks);
-    if (!log.empty() && !std::ofstream(log, std::ios::binary | std::ios::trunc))
-        return Failure("cannot write the log " + log.string());
+    if (!std::ofstream(transcript, std::ios::binary | std::ios::trunc))
+        return Failure("cannot write the log " + transcript.string());
+    // The outcome is read back from it: a device or a FIFO gives nothing back.
+    if (const std::string unreadable = kes::machine::GivenFileProblem(transcript);
+        !unreadable.empty())
+        return Failure("cannot keep the log: " + unreadable);
 
     std::map<std::string, std::string> environment = {
         {"KES_UI", "headless"},
@@ -186,16 +185,6 @@ int main(int argc, char** argv) {
     const KesSetupRun run = KesRunSetup(command, environment);
     if (!run.started)
         return Failure("cannot start the setup program " + command[0]);
-    const std::string shown = ReadFile(transcript);
-    // A log that cannot be written is told, and fails a run that went well.
-    bool logLost = false;
-    if (!log.empty()) {
-        std::ofstream copy(log, std::ios::binary | std::ios::trunc);
-        logLost = !(copy << shown) || !copy.flush();
-        if (logLost)
-            std::fprintf(stderr, "kesinstall: cannot write the log %s: %s\n", log.c_str(),
-                         std::strerror(errno));
-    }
     // Ended by what it was passed before it could take it as Cancel: it had
     // not started its work.
     if (run.signal != 0 && run.signal == run.passedOn) {
@@ -208,12 +197,17 @@ int main(int argc, char** argv) {
         return Failure("the setup program did not run (exit status " +
                        std::to_string(run.exitCode) + ")");
 
-    const KesInstallOutcome outcome = KesReadInstallOutcome(shown, product);
+    const KesInstallOutcome outcome = KesReadInstallOutcome(ReadFile(transcript), product);
+    // The setup told why on standard error; the outcome is not known.
+    if (outcome.exitCode == kInstallFailed && !options.log.empty() &&
+        ReadFile(transcript).find("result: ") == std::string::npos)
+        return Failure("the log " + transcript.string() +
+                       " could not be written: how the installation ended is not known");
     if (outcome.exitCode == kInstallDone) {
         if (!options.quiet)
             std::printf("%s\n", outcome.message.c_str());
     } else {
         std::fprintf(stderr, "kesinstall: %s\n", outcome.message.c_str());
     }
-    return logLost && outcome.exitCode == kInstallDone ? kInstallFailed : outcome.exitCode;
+    return outcome.exitCode;
 }

@@ -34,7 +34,7 @@ TEST_F(KesStringText, QuestionTextsAreExact) {
 }
 
 TEST_F(KesStringText, MissingIdsLoadEmpty) {
-    for (UINT id : {0u, 17u}) {
+    for (UINT id : {0u, 18u}) {
         KesString s("old");
         EXPECT_FALSE(s.LoadText(id)) << id;
         EXPECT_EQ(s.GetLength(), 0u);

@@ -230,7 +230,7 @@ TEST_F(KesDriverChoice, NoUserMeansTheProgramNeverStarts) {
         {"window", nullptr, nullptr, 2, {"KES_UI=window names no display driver"}},
         // Output into a pipe: nobody at a terminal either.
         {"text", nullptr, nullptr, 1, {"cannot run the setup in the terminal", "not a terminal"}},
-        {"headless", nullptr, missing.c_str(), 2, {"cannot read the UI script " + missing}},
+        {"headless", nullptr, missing.c_str(), 2, {"the UI script: cannot read " + missing}},
         {"headless",
          nullptr,
          script.c_str(),
