@@ -1,5 +1,6 @@
 #include "KesDirectoryPropertyPage.h"
 
+#include "KesDestinationCheck.h"
 #include "KesFolderBrowse.h"
 #include "KesPropertySheet.h"
 #include "KesSetup.h"
@@ -11,25 +12,6 @@ constexpr int kDestinationEditId = 1013;
 constexpr WPARAM kBrowseClicked = 1014;  // the Browse button with BN_CLICKED
 constexpr int kPathSize = 1024;
 constexpr UINT kCaptionText = 2;
-constexpr UINT kFullPathText = 16;
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-bool IsBlanks(const char* text) {
-    for (; *text; ++text)
-        if (*text != ' ')
-            return false;
-    return true;
-}
-
-// A folder named from the current one ("Shows\Sunset", "D:Shows") would
-// land wherever the current folder happens to be; blanks stay accepted.
-bool NamesItsRoot(const char* text) {
-    const bool drive = text[0] != '\0' && text[1] == ':';
-    return IsSeparator(drive ? text[2] : text[0]) || IsBlanks(text);
-}
 
 }  // namespace
 
@@ -58,12 +40,12 @@ BOOL KesDirectoryPropertyPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-void KesDirectoryPropertyPage::AskForFullPath() {
-    KesString example = Setup().GetDefaultDirectory();
-    example.AppendPath(Setup().info.strProductName);
-    KesString message;
-    message.FormatText(kFullPathText, static_cast<const char*>(example));
-    MessageBoxA(pSheet->GetSheetWindow(), message, KesString(kCaptionText), MB_ICONEXCLAMATION);
+size_t KesDirectoryPropertyPage::LongestChosenName() {
+    size_t longest = 0;
+    for (const KesSetupFile* file : Setup().files)
+        if (file->iDestination == KesDestChosen && file->strName.GetLength() > longest)
+            longest = file->strName.GetLength();
+    return longest;
 }
 
 int KesDirectoryPropertyPage::OnWizardNext() {
@@ -71,20 +53,22 @@ int KesDirectoryPropertyPage::OnWizardNext() {
     GetDlgItemTextA(hPageWindow, kDestinationEditId, path, kPathSize);
     if (path[0] == '\0')
         return -1;
-    if (!NamesItsRoot(path)) {
-        AskForFullPath();
+    // A destination that cannot take the files is refused here, where the
+    // user can mend it, and nothing is written; the text stays as typed.
+    KesString example = Setup().GetDefaultDirectory();
+    example.AppendPath(Setup().info.strProductName);
+    const KesDestinationCheck check =
+        KesCheckDestination(path, LongestChosenName(), static_cast<const char*>(example));
+    if (check.problemText != 0) {
+        MessageBoxA(pSheet->GetSheetWindow(),
+                    KesDestinationProblemText(Setup().GetInstance(), check).c_str(),
+                    KesString(kCaptionText), MB_ICONEXCLAMATION);
         return -1;
     }
     // Made full once: every file then goes to this one folder, whatever the
     // current folder is while the files are taken out.
-    char full[kPathSize] = {};
-    const DWORD length = GetFullPathNameA(path, kPathSize, full, nullptr);
-    if (length > 0 && length < kPathSize) {
-        SetDlgItemTextA(hPageWindow, kDestinationEditId, full);
-        Setup().info.strDestination = full;
-    } else {
-        Setup().info.strDestination = path;
-    }
+    SetDlgItemTextA(hPageWindow, kDestinationEditId, check.fullPath.c_str());
+    Setup().info.strDestination = check.fullPath.c_str();
     pSheet->SetCurrentPage(Setup().Install() ? KesPageFinished : KesPageFailed);
     return -1;
 }

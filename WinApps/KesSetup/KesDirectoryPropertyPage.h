@@ -2,6 +2,8 @@
 // or with the folder browser, and Next installs there.
 #pragma once
 
+#include <cstddef>
+
 #include "KesPropertyPage.h"
 
 class KesDirectoryPropertyPage : public KesPropertyPage {
@@ -14,6 +16,6 @@ public:
     int OnWizardNext() override;
 
 private:
-    // Keeps the user on the page: a destination needs its drive or root.
-    void AskForFullPath();
+    // The longest name of the files that go to the chosen folder.
+    size_t LongestChosenName();
 };

@@ -47,8 +47,9 @@ public:
     bool InstallFiles(const char* archivePath, KesProgress* progress, HKEY productKey,
                       bool reinstall);
     bool CopyIfNewer(const char* source, const char* target);
-    // A copy that stopped because the user cancelled ends the run as cancelled.
-    void NoteCancel();
+    // A copy that stopped because the user cancelled ends the run as
+    // cancelled: true, and nothing is reported.
+    bool NoteCancel();
 
     void SetAsScreenSaver();
     void RunAnimation();
@@ -82,4 +83,6 @@ public:
     bool bAnimation = false;
     // Failed until the wizard shows; cancelled while no installation ran.
     KesRunResult eResult = KesRunResult::Failed;
+    // The files installed when the user cancelled among them.
+    int iInstalledFiles = 0;
 };

@@ -139,9 +139,10 @@ bool KesSetup::Install() {
         ReportError(10);
         return false;
     }
+    // The user's own Cancel is no damage: the failed page says it was cancelled.
     if (!CopyDataStream(pPackage, archive.GetPath(), pProgress, false)) {
-        NoteCancel();
-        ReportError(10);
+        if (!NoteCancel())
+            ReportError(10);
         return false;
     }
     // Lets the first disk leave the drive.
@@ -168,8 +169,8 @@ bool KesSetup::Install() {
         offset -= 100;
         pProgress->SetPositionAndRange(0, offset, total + offset);
         if (!CopyDataStream(container.get(), archive.GetPath(), pProgress, true)) {
-            NoteCancel();
-            ReportError(1, static_cast<const char*>(strPackagePath));
+            if (!NoteCancel())
+                ReportError(1, static_cast<const char*>(strPackagePath));
             return false;
         }
     }
@@ -182,7 +183,9 @@ bool KesSetup::Install() {
     return installed;
 }
 
-void KesSetup::NoteCancel() {
-    if (pProgress->IsCancelled())
-        eResult = KesRunResult::Cancelled;
+bool KesSetup::NoteCancel() {
+    if (!pProgress->IsCancelled())
+        return false;
+    eResult = KesRunResult::Cancelled;
+    return true;
 }

@@ -90,11 +90,21 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     // Written once every file is in: the product counts as installed then.
     std::optional<std::string> uninstallString;
     bool counted = false;  // the shared uninstaller's count was raised for it
+    int filesBefore = 0;
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
         KesString text;
         text.FormatText(6, name);
-        progress->SetText(text);
+        // The user's Cancel stops the run between two files: those written
+        // so far land with their values, so an uninstall removes them.
+        if (!progress->SetText(text)) {
+            if (!landGroup())
+                return false;
+            eResult = KesRunResult::Cancelled;
+            iInstalledFiles = filesBefore;
+            return false;
+        }
+        ++filesBefore;
 
         const bool viaStaging =
             file->iDestination == KesDestWindows && file->iRole == KesRoleUninstaller;

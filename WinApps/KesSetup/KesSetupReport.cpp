@@ -1,13 +1,13 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "KesDestinationCheck.h"
 #include "KesSetup.h"
 
 namespace {
 
 constexpr UINT kCaptionText = 2;
 constexpr int kMessageSize = 1024;
-constexpr DWORD kValueSize = 260;
 
 }  // namespace
 
@@ -41,18 +41,5 @@ void KesSetup::ReportText(const char* text) {
 }
 
 KesString KesSetup::GetDefaultDirectory() {
-    KesString result = "C:\\";
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return result;
-    // One byte more than the size passed, so that a value stored without its
-    // terminator still reads as a terminated text.
-    char value[kValueSize + 1] = {};
-    DWORD size = kValueSize;
-    if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, reinterpret_cast<LPBYTE>(value),
-                         &size) == ERROR_SUCCESS)
-        result = value;
-    RegCloseKey(key);
-    return result;
+    return KesString(KesProgramFilesFolder().c_str());
 }

@@ -148,6 +148,15 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 // ends in a separator). Nothing need exist.
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+// The kind of the drive a path starts with ("D:\", "D:" or any path on it;
+// the current directory's drive without one): DRIVE_NO_ROOT_DIR when the
+// machine has no such drive (or its folder is gone), DRIVE_CDROM for a drive
+// that takes no writes (the host drive, a folder the host does not let us
+// write), DRIVE_FIXED otherwise.
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_CDROM = 5;
+UINT GetDriveTypeA(LPCSTR rootPathName);
 UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "KesDestinationCheck.h"
 #include "KesInstallOptions.h"
 #include "KesInstallOutcome.h"
 #include "KesInstallPackage.h"
 #include "KesInstallRun.h"
 #include "KesInstallScript.h"
+#include "KesKernel32.h"
 #include "KesMachine.h"
 #include "KesStubLocation.h"
 #include "KesUninstallRecord.h"
@@ -36,8 +38,9 @@ const char kUsage[] =
     "  --dir PATH      install an animation into PATH (a path of the machine, such\n"
     "                  as C:\\Anims\\Show); refused for a screensaver\n"
     "  --reinstall     install again when the product is already installed\n"
-    "  --no-finish     leave the finished page's box unticked: the screensaver is\n"
-    "                  not made the current one, the animation is not started\n"
+    "  --finish        tick the finished page's box: the screensaver is made the\n"
+    "                  current one, the animation is started (by default the box\n"
+    "                  is left unticked: nobody may be watching; --no-finish says so)\n"
     "  --disks DIR     look for disk2.dat, disk3.dat, ... in DIR when they are not\n"
     "                  beside the package or in its sibling folders disk2, disk3, ...\n"
     "  --log FILE      keep the setup's transcript (what it showed, what was answered)\n"
@@ -58,7 +61,7 @@ const char kUsage[] =
     "                                                        --dir PATH\n"
     "  \"Please insert disk N\"                                 DIR with --disks DIR;\n"
     "                                                        else Cancel (exit 5)\n"
-    "  the finished page's box                               ticked; --no-finish\n"
+    "  the finished page's box                               unticked; --finish\n"
     "  warnings (\"Cannot extract ...\")                       OK (exit 1)\n"
     "\n"
     "Exit status: 0 installed, 1 failed (the setup's report on standard error),\n"
@@ -161,6 +164,15 @@ int main(int argc, char** argv) {
                                   ? std::string()
                                   : PathForSetup(fs::absolute(options.disks, error).string());
     const std::string destination = PathForSetup(options.destination);
+    // Refused here as the destination page refuses it, before anything runs.
+    if (!destination.empty()) {
+        const std::string example = KesProgramFilesFolder() + "\\" + package.productName;
+        const KesDestinationCheck check =
+            KesCheckDestination(destination.c_str(), package.longestChosenName, example);
+        if (check.problemText != 0)
+            return UsageError(kes::machine::Utf8FromAnsi(
+                KesDestinationProblemText(GetModuleHandleA(nullptr), check)));
+    }
 
     const WorkFolder work;
     if (work.path.empty())

@@ -18,6 +18,8 @@ std::string* ValueOf(const std::string& name, KesInstallOptions& options) {
 bool* FlagOf(const std::string& name, KesInstallOptions& options) {
     if (name == "--reinstall")
         return &options.reinstall;
+    if (name == "--finish")
+        return &options.finish;
     if (name == "--no-finish")
         return &options.noFinish;
     if (name == "--quiet" || name == "-q")

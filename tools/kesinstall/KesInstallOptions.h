@@ -8,7 +8,10 @@ struct KesInstallOptions {
     std::string target;       // the setup program or package (host path)
     std::string destination;  // --dir: an animation's destination, empty for its default
     bool reinstall = false;   // --reinstall: Yes to "already installed"
-    bool noFinish = false;    // --no-finish: untick the finished page's box
+    // Nobody watches an unattended install: the finished page's box is
+    // unticked unless --finish asks for it (--no-finish, the default, wins).
+    bool finish = false;
+    bool noFinish = false;
     std::string disks;        // --disks: where further disks are
     std::string log;          // --log: where the transcript goes
     std::string machine;      // --machine: the machine root

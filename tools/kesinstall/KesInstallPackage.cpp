@@ -1,5 +1,6 @@
 #include "KesInstallPackage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -56,5 +57,9 @@ bool KesReadInstallPackage(const std::filesystem::path& path, KesInstallPackage&
     package.productName = static_cast<const char*>(description.info.strProductName);
     package.animation = description.IsAnimation();
     package.diskCount = description.info.iDiskCount;
+    for (const KesSetupFile& file : description.files)
+        if (file.iDestination == KesDestChosen)
+            package.longestChosenName =
+                std::max<size_t>(package.longestChosenName, file.strName.GetLength());
     return true;
 }

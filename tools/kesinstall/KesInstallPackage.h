@@ -2,6 +2,7 @@
 // it: whether it is a program to run itself, and the product it installs.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,9 @@ struct KesInstallPackage {
     int diskCount = 1;
     // The machine holds the key of a run of this product that did not finish.
     bool interrupted = false;
+    // The longest name (with its folders) of the files that go to the
+    // destination the user chooses.
+    size_t longestChosenName = 0;
 };
 
 // False, with the reason in error, when the file is no install package the

@@ -46,7 +46,7 @@ std::string KesInstallScript(const KesInstallOptions& options, const KesInstallP
             script += "type 1013 \"" + Utf8(destination) + "\"\n";
         script += "next\n";
     }
-    if (options.noFinish)
+    if (!options.finish || options.noFinish)
         script += "untick 1018\n";
     script += "finish\n";
     return script;

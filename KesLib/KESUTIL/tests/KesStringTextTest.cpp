@@ -34,7 +34,7 @@ TEST_F(KesStringText, QuestionTextsAreExact) {
 }
 
 TEST_F(KesStringText, MissingIdsLoadEmpty) {
-    for (UINT id : {0u, 18u}) {
+    for (UINT id : {0u, 1000u}) {
         KesString s("old");
         EXPECT_FALSE(s.LoadText(id)) << id;
         EXPECT_EQ(s.GetLength(), 0u);

@@ -96,7 +96,7 @@ const KesDialogItem kFinishedScreensaverItems[] = {
 
 const KesDialogItem kFailedItems[] = {
     PictureFrame(7),
-    LeftText(kNoId, "Click on Finish to exit the program.", 78, 41, 138, 29),
+    LeftText(1019, "Click on Finish to exit the program.", 78, 41, 190, 60),
     LeftText(1020, "Installation Failed", 78, 8, 190, 21),
 };
 

@@ -33,6 +33,24 @@ const KesResource kStrings[] = {
     Text(15, "Launch the program."),
     Text(16, "Please enter the destination as a full path, starting with its drive, such as %s."),
     Text(17, "The registry in %s cannot be read or written. It is left as it is."),
+    Text(18, "Installation Cancelled"),
+    Text(19, "The installation was cancelled before any file was installed."),
+    Text(20,
+         "The installation was cancelled after %d of %d files. Those stay installed until the "
+         "product is removed in Add/Remove Programs."),
+    Text(21, "Nothing Installed"),
+    Text(22, "Nothing was installed, as you chose."),
+    Text(23,
+         "%s is on a drive this computer does not have. Please choose a folder on one of its "
+         "drives, such as C:."),
+    Text(24, "%s is on a drive that cannot be written to. Please choose a folder on another drive."),
+    Text(25,
+         "%s holds a character that a folder name cannot hold (< > : \" | ? * or a control "
+         "character). Please leave it out."),
+    Text(26, "\"%s\" is not a folder name: a name needs more than blanks and dots. Please change it."),
+    Text(27,
+         "The destination is too long for the product's files: a folder path of at most %s "
+         "characters fits them. Please choose a shorter one."),
 };
 
 const bool registered = [] {

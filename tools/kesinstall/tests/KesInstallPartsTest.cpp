@@ -58,7 +58,11 @@ TEST(KesInstallScript, AnswersFollowTheOptionsAndTheProduct) {
               "answer no\n"
               "maybe on \"Setup\": answer no\n"
               "next\n"
+              "untick 1018\n"
               "finish\n");
+    options.finish = true;
+    EXPECT_EQ(KesInstallScript(options, saver, "", "").find("untick"), std::string::npos)
+        << "--finish leaves the box ticked";
 
     KesInstallPackage show;
     show.productName = "Show";
