@@ -89,7 +89,9 @@ KesDestinationCheck KesCheckDestination(const char* typed, size_t longestName,
     char full[MAX_PATH * 4] = {};
     const DWORD length = GetFullPathNameA(typed, sizeof full, full, nullptr);
     if (length == 0 || length >= sizeof full)
-        return Problem(kForbiddenCharacterText, typed);
+        return Problem(GetLastError() == ERROR_PATH_NOT_FOUND ? kNoSuchDriveText
+                                                              : kForbiddenCharacterText,
+                       typed);
     switch (GetDriveTypeA(full)) {
     case DRIVE_NO_ROOT_DIR:
         return Problem(kNoSuchDriveText, full);

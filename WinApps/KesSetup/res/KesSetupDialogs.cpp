@@ -41,13 +41,15 @@ constexpr KesDialogTemplate Page(const KesDialogItem (&items)[N]) {
     return {kPageStyle, 0, 0, 0, 275, 153, "", 8, "MS Sans Serif", items, static_cast<WORD>(N)};
 }
 
+// The location first in the tab order: the dialog opens with it focused and
+// selected, so that typing replaces it; OK stays the default button.
 const KesDialogItem kInsertDiskItems[] = {
-    Button(IDOK, "OK", BS_DEFPUSHBUTTON, 43, 58, 50, 14),
-    Button(IDCANCEL, "Cancel", BS_PUSHBUTTON, 96, 58, 50, 14),
     LeftText(1012, "Please insert disk %d", 7, 7, 154, 13),
     LeftText(kNoId, "Location:", 7, 20, 82, 11),
     Edit(1010, 8, 32, 132, 13),
     Button(1011, "&Browse", BS_PUSHBUTTON, 141, 31, 36, 14),
+    Button(IDOK, "OK", BS_DEFPUSHBUTTON, 43, 58, 50, 14),
+    Button(IDCANCEL, "Cancel", BS_PUSHBUTTON, 96, 58, 50, 14),
 };
 const KesDialogTemplate kInsertDisk = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
