@@ -31,6 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Every static text the program draws that does not show whole in its box
+# is written here (the fltk driver's check); the templates' texts must all fit.
+export KES_FLTK_FIT_LOG=$work/unfit.log
+
 # A private X server on a free display number.
 exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -245,9 +249,16 @@ scenario_insert_disk() {
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
     shot "$wizard" disk-1-progress
     shot "$dialog" disk-2-insert
-    # The focus starts on OK; Tab reaches Browse without a click.
-    key "$dialog" Tab
-    key "$dialog" Tab
+    # The focus starts in the location, selected: typed letters replace it
+    # (b, Browse's mnemonic, included); Tab reaches Browse without a click.
+    key "$dialog" a
+    key "$dialog" b
+    if xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null 2>&1; then
+        fail "insert disk: a typed letter opened the folder browser"
+    else
+        pass "insert disk: typed letters go into the location"
+    fi
+    shot "$dialog" disk-3-typed
     key "$dialog" Tab
     key "$dialog" Return
     local browser
@@ -258,7 +269,7 @@ scenario_insert_disk() {
         fail "insert disk: Tab and Return did not open the folder browser"
     fi
     key "$dialog" Escape
-    shot "$wizard" disk-3-failed
+    shot "$wizard" disk-4-cancelled
     click "$wizard" "${NEXT[@]}"
     wait_setup insert-disk
     temp_is_empty "$KES_ROOT" && pass "insert disk: cancelled, temp folder empty" ||
@@ -281,14 +292,60 @@ scenario_cancel() {
     # the pauses of "click", so that it is queued well before the copy ends.
     xdotool mousemove --window "$wizard" "${NEXT[@]}" mousedown 1 mouseup 1 \
         mousemove --window "$wizard" "${CANCEL[@]}" mousedown 1 mouseup 1
-    box=$(window_named "Setup") || { fail "cancel: no report"; return; }
-    shot "$box" cancel-1-warning
-    answer_box "$box" 0 1
-    shot "$wizard" cancel-2-failed
+    sleep 2
+    if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
+        fail "cancel: a report of damage for the user's own Cancel"
+    else
+        pass "cancel: no report, the failed page says cancelled"
+    fi
+    shot "$wizard" cancel-1-cancelled
     click "$wizard" "${NEXT[@]}"
     wait_setup cancel
     [ ! -e "$KES_ROOT/C/WINDOWS/Big.scr" ] && pass "cancel: nothing installed" || fail "cancel: the file was installed"
     temp_is_empty "$KES_ROOT" && pass "cancel: temp folder empty" || fail "cancel: temp folder not empty"
+}
+
+# ---- Cancel pressed among the files of a many-file install
+
+# The click comes once the first file has landed: the installation stops
+# between two files, those installed stay (an uninstall removes them), and
+# the failed page follows.
+scenario_cancel_files() {
+    export KES_ROOT=$work/files-machine
+    local wizard i
+    mkdir -p "$work/many/d0"
+    head -c $((2000 * 16384)) /dev/urandom >"$work/many.bin"
+    split -b 16384 -a 4 -d --additional-suffix=.dat "$work/many.bin" "$work/many/d0/f"
+    {
+        printf 'product = Many Files\ncompression = store\n'
+        (cd "$work/many" && ls d0/*.dat | sed 's/^/file = windows plain /')
+    } >"$work/many.manifest"
+    pack "$work/many.manifest" "$work/many" "$work/manypack"
+    start_setup "$work/manypack/setup.exe"
+    wizard=$(window_named "Many Files") || { fail "cancel among files: no wizard"; return; }
+    click "$wizard" "${NEXT[@]}"
+    xdotool mousemove --window "$wizard" "${CANCEL[@]}"
+    for i in $(seq 3000); do
+        [ -e "$KES_ROOT/C/WINDOWS/d0/f1999.dat" ] && break
+        sleep 0.01
+    done
+    xdotool mousedown 1 mouseup 1
+    sleep 2
+    shot "$wizard" files-1-cancelled
+    local installed
+    installed=$(find "$KES_ROOT/C/WINDOWS/d0" -name '*.dat' | wc -l)
+    if [ "$installed" -gt 0 ] && [ "$installed" -lt 2000 ]; then
+        pass "cancel among files: stopped after $installed of 2000 files"
+    else
+        fail "cancel among files: $installed of 2000 files installed"
+    fi
+    click "$wizard" "${NEXT[@]}"  # Finish on the failed page
+    wait_setup "cancel among files"
+    temp_is_empty "$KES_ROOT" && pass "cancel among files: temp folder empty" ||
+        fail "cancel among files: temp folder not empty"
+    "$kesmachine" uninstall --yes "Many Files" >/dev/null 2>&1 &&
+        [ ! -e "$KES_ROOT/C/WINDOWS/d0" ] && pass "cancel among files: the uninstall removes them all" ||
+        fail "cancel among files: the uninstall left files"
 }
 
 # ---- the keyboard alone: no click anywhere
@@ -383,7 +440,8 @@ scenario_long_name() {
     sed 's/^product = .*/product = Marvellous Midnight Lighthouses of the Northern Atlantic Coast/' \
         "$source/samples/saver.manifest" >"$work/long.manifest"
     pack "$work/long.manifest" "$source/samples/saver" "$work/long"
-    start_setup "$work/long/setup.exe"
+    # The name is the user's, not the template's: clipped is as it should be.
+    KES_FLTK_FIT_LOG= start_setup "$work/long/setup.exe"
     wizard=$(window_named "Marvellous Midnight Lighthouses of the Northern Atlantic Coast") ||
         { fail "long name: no wizard"; return; }
     shot "$wizard" long-1-welcome
@@ -454,11 +512,19 @@ scenario_screensaver
 scenario_animation
 scenario_insert_disk
 scenario_cancel
+scenario_cancel_files
 scenario_keys
 scenario_destination_keys
 scenario_long_name
 scenario_media_on_host
 scenario_libraries
+
+if [ -s "$KES_FLTK_FIT_LOG" ]; then
+    fail "texts that do not show whole:"
+    sed 's/^/    /' "$KES_FLTK_FIT_LOG"
+else
+    pass "every static text shows whole in its box"
+fi
 
 echo "screenshots in $artefacts"
 echo "$passes passed, $failures failed"

@@ -88,7 +88,9 @@ const KesDialogItem kFinishedScreensaverItems[] = {
     LeftText(1020, "Installation Complete", 78, 8, 190, 22),
     CheckBox(1018, "Set this screensaver as the current Windows screensaver.", 88, 59, 180, 20),
     LeftText(1015, "%s screensaver has been installed successfully.", 77, 41, 191, 10),
-    LeftText(1021, "Uninstalling Your Screensaver", 77, 89, 149, 12),
+    // The sub-heading's box holds a line of its 24-pixel font, as wide as
+    // the text below it.
+    LeftText(1021, "Uninstalling Your Screensaver", 77, 86, 191, 16),
     LeftText(kNoId,
              "If you need to remove this screensaver for any reason, simply go to the "
              "Add/Remove Programs section of the Control Panel. Select the screensaver's name "
@@ -130,7 +132,7 @@ const KesDialogItem kFinishedAnimationItems[] = {
     LeftText(1020, "Installation Complete", 78, 8, 190, 22),
     CheckBox(1018, "Run the animation now.", 88, 52, 180, 11),
     LeftText(1015, "%s animation has been installed successfully.", 77, 34, 191, 16),
-    LeftText(1021, "Uninstalling Your Animation", 77, 94, 149, 12),
+    LeftText(1021, "Uninstalling Your Animation", 77, 94, 191, 16),
     LeftText(kNoId,
              "If you need to remove this animation for any reason, simply go to the Add/Remove "
              "Programs section of the Control Panel. Select the animation's name in the drop "

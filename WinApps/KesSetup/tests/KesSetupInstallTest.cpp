@@ -156,7 +156,7 @@ TEST_F(KesSetupInstallTest, TheReferenceCountRisesPerProductAndNotOnReinstall) {
     InstallThenLeave();
     Run("C:\\b\\setup.exe");
     EXPECT_EQ(1u, driver->boxes.size());
-    EXPECT_EQ("Installation Failed", endPage);
+    EXPECT_EQ("Nothing Installed", endPage);
     EXPECT_FALSE(std::filesystem::exists(Host("C:\\WINDOWS\\Sample.scr")));
     EXPECT_EQ(2, RefCount());
     ExpectTempClean();
@@ -179,7 +179,7 @@ TEST_F(KesSetupInstallTest, WithoutAnUninstallKeyQuestionTwelveDecides) {
             "uninstall this product.\nDo you want to install the product anyway?",
             driver->boxes[0].text);
         EXPECT_EQ(answer == IDYES, std::filesystem::exists(Host("C:\\WINDOWS\\Sample.scr")));
-        EXPECT_EQ(answer == IDYES ? "Installation Complete" : "Installation Failed", endPage);
+        EXPECT_EQ(answer == IDYES ? "Installation Complete" : "Nothing Installed", endPage);
         EXPECT_EQ("<none>", RegText(std::string(kUninstall) + "\\Sample", "DisplayName"));
         EXPECT_EQ("<none>", RegText(kUninstall, "DisplayName"));
         // Without uninstall information nothing relies on the shared uninstaller.
@@ -276,7 +276,7 @@ TEST_F(KesSetupDisksTest, CancelInTheDialogEndsOnTheFailedPageWithoutAMessage) {
     Run("C:\\Disk1\\setup.exe");
     EXPECT_EQ(1u, asked.size());
     EXPECT_TRUE(driver->boxes.empty());
-    EXPECT_EQ("Installation Failed", endPage);
+    EXPECT_EQ("Installation Cancelled", endPage);
     EXPECT_FALSE(std::filesystem::exists(Host("C:\\WINDOWS\\Sample.scr")));
     ExpectTempClean();
 }

@@ -199,12 +199,12 @@ TEST_F(KesWizardFlowTest, CancelOnTheProgressPageStopsTheCopyAndTheWizardStays) 
     });
     Run();
     ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ("Installation Failed", seen[1].title);
+    EXPECT_EQ("Installation Cancelled", seen[1].title);
     EXPECT_EQ(
         (std::vector<std::string>{"disabled", "hidden", "enabled", "enabled"}),
         (std::vector<std::string>{seen[1].back, seen[1].next, seen[1].finish, seen[1].cancel}));
-    ASSERT_EQ(1u, driver->boxes.size());
-    EXPECT_EQ("Installation is corrupt.", driver->boxes[0].text);
+    // The user's own Cancel is no damage to report.
+    EXPECT_TRUE(driver->boxes.empty());
     EXPECT_TRUE(KesReadHostFile(Host("C:\\WINDOWS\\saver.scr")).empty());
 }
 
@@ -371,5 +371,11 @@ TEST_F(KesWizardFlowTest, AnEmptyNameAndAnOverlongTypedDestination) {
     EXPECT_EQ("", seen[0].caption);
     EXPECT_EQ("\n", seen[0].productText);
     EXPECT_EQ("C:\\Program Files\\", proposed);
-    EXPECT_EQ(1023u, storedLength);
+    // Refused at Next, said, and nothing taken.
+    ASSERT_EQ(1u, driver->boxes.size());
+    EXPECT_EQ(
+        "The destination is too long for the product's files: a folder path of at most 247 "
+        "characters fits them. Please choose a shorter one.",
+        driver->boxes[0].text);
+    EXPECT_EQ(proposed.size(), storedLength);
 }

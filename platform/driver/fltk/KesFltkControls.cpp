@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KesFltkClassicDraw.h"
+#include "KesFltkFitCheck.h"
 #include "KesFltkTextWrap.h"
 #include "KesMachine.h"
 
@@ -23,6 +24,24 @@ int Measure(std::string_view text) {
 // The lines a text takes inside a width, in the current font.
 std::vector<std::string> Lines(const std::string& text, int width, bool wrap) {
     return KesWrapWords(text, wrap ? width : std::numeric_limits<int>::max(), Measure);
+}
+
+// What must fit across a box for its text to show whole: the widest word of
+// a wrapped text, the widest line of one that is not.
+int WidestUnbroken(const std::string& text, const std::vector<std::string>& lines, bool wrap) {
+    int widest = 0;
+    if (!wrap) {
+        for (const std::string& line : lines)
+            widest = std::max(widest, Measure(line));
+        return widest;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        widest = std::max(widest, Measure(std::string_view(text).substr(start, end - start)));
+        start = end + 1;
+    }
+    return widest;
 }
 
 void DrawLines(const std::vector<std::string>& lines, int x, int y, int w, Fl_Align align,
@@ -170,7 +189,12 @@ void KesFltkStatic::draw() {
                            : type == SS_RIGHT ? FL_ALIGN_RIGHT
                                               : FL_ALIGN_LEFT;
     fl_font(labelfont(), labelsize());
+    const std::vector<std::string> lines = Lines(utf8Text, w(), wrap);
+    const int widest = WidestUnbroken(utf8Text, lines, wrap);
+    const int tall = static_cast<int>(lines.size()) * fl_height();
+    if (widest > w() || tall > h())
+        KesFltkNoteUnfitText(utf8Text, widest, tall, w(), h());
     fl_push_clip(x(), y(), w(), h());
-    DrawLines(Lines(utf8Text, w(), wrap), x(), y(), w(), align, active_r() != 0);
+    DrawLines(lines, x(), y(), w(), align, active_r() != 0);
     fl_pop_clip();
 }

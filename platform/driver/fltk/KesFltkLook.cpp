@@ -15,6 +15,17 @@ constexpr Fl_Font kRegular = FL_FREE_FONT;
 constexpr Fl_Font kBold = FL_FREE_FONT + 1;
 constexpr Fl_Font kItalic = FL_FREE_FONT + 2;
 constexpr Fl_Font kBoldItalic = FL_FREE_FONT + 3;
+constexpr Fl_Font kNarrowRegular = FL_FREE_FONT + 4;
+constexpr Fl_Font kNarrowBold = FL_FREE_FONT + 5;
+constexpr Fl_Font kNarrowItalic = FL_FREE_FONT + 6;
+constexpr Fl_Font kNarrowBoldItalic = FL_FREE_FONT + 7;
+
+// "Ariel", the face the pages' headings name, exists nowhere: the platform
+// puts a face of its own in its place. The narrow sans is ours, so that
+// each heading holds its text in the box its template gives it.
+bool IsHeadingFace(const char* faceName) {
+    return crt::CompareNoCase(faceName, "Ariel") == 0;
+}
 
 }  // namespace
 
@@ -31,6 +42,10 @@ void KesFltkUseClassicLook() {
     Fl::set_font(kBold, "BLiberation Sans");
     Fl::set_font(kItalic, "ILiberation Sans");
     Fl::set_font(kBoldItalic, "PLiberation Sans");
+    Fl::set_font(kNarrowRegular, " Liberation Sans Narrow");
+    Fl::set_font(kNarrowBold, "BLiberation Sans Narrow");
+    Fl::set_font(kNarrowItalic, "ILiberation Sans Narrow");
+    Fl::set_font(kNarrowBoldItalic, "PLiberation Sans Narrow");
     FL_NORMAL_SIZE = KesFltkDialogFont().size;
 }
 
@@ -49,7 +64,11 @@ KesFltkFont KesFltkDialogFont() {
 KesFltkFont KesFltkFontFor(const LOGFONTA& font) {
     const bool bold = font.lfWeight >= 600;
     const bool italic = font.lfItalic != 0;
-    const Fl_Font face = bold && italic ? kBoldItalic : bold ? kBold : italic ? kItalic : kRegular;
+    const bool narrow = IsHeadingFace(font.lfFaceName);
+    const Fl_Font face = bold && italic ? (narrow ? kNarrowBoldItalic : kBoldItalic)
+                         : bold         ? (narrow ? kNarrowBold : kBold)
+                         : italic       ? (narrow ? kNarrowItalic : kItalic)
+                                        : (narrow ? kNarrowRegular : kRegular);
     // A positive height is the character cell, a negative one the em: the
     // cell of these faces is about 1.15 em.
     int size = font.lfHeight < 0 ? -font.lfHeight : (font.lfHeight * 100 + 57) / 115;

@@ -8,7 +8,8 @@
 
 #include "KesGdi32.h"
 
-// Registers the sans faces once: regular, bold, italic, bold italic.
+// Registers the sans faces once, regular, bold, italic and bold italic, and
+// the same of the narrow sans that stands in for "Ariel".
 void KesFltkUseClassicLook();
 
 struct KesFltkFont {

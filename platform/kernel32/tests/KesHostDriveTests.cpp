@@ -266,3 +266,19 @@ TEST_F(HostDrive, ListingsLeaveOutNamesNoWindowsProgramCouldSpell) {
     FindClose(search);
     EXPECT_EQ(listed, (std::set<std::string>{".", "..", "kept.txt", "Caf\xE9.txt"}));
 }
+
+TEST_F(HostDrive, DriveTypesTellWhetherADriveIsThereAndTakesWrites) {
+    fs::create_directories(root / "media");
+    MapDrives("D=" + (root / "media").string() + "\nE=" + (root / "gone").string() + "\n");
+    const struct {
+        const char* path;
+        UINT type;
+    } cases[] = {
+        {"C:\\", DRIVE_FIXED},         {"c:\\Program Files\\Show", DRIVE_FIXED},
+        {"D:", DRIVE_FIXED},           {"E:\\", DRIVE_NO_ROOT_DIR},
+        {"Q:\\Anims", DRIVE_NO_ROOT_DIR}, {"Z:\\tmp", DRIVE_CDROM},
+        {"\\\\server\\share", DRIVE_NO_ROOT_DIR}, {"", DRIVE_FIXED},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDriveTypeA(c.path), c.type) << c.path;
+}

@@ -51,6 +51,19 @@ TEST(KesFltkFontFor, ReadsTheCellOrTheEmHeight) {
     EXPECT_NE(KesFltkFontFor(plain).face, cell.face);
 }
 
+TEST(KesFltkFontFor, ShowsTheHeadingsFaceNarrow) {
+    LOGFONTA heading = {};
+    heading.lfHeight = 24;
+    heading.lfWeight = FW_BOLD;
+    std::strcpy(heading.lfFaceName, "Ariel");
+    LOGFONTA sans = heading;
+    std::strcpy(sans.lfFaceName, "Arial");
+    EXPECT_EQ(KesFltkFontFor(heading).size, KesFltkFontFor(sans).size);
+    EXPECT_NE(KesFltkFontFor(heading).face, KesFltkFontFor(sans).face);
+    heading.lfWeight = FW_NORMAL;
+    EXPECT_NE(KesFltkFontFor(heading).face, KesFltkFontFor(sans).face);
+}
+
 TEST(KesFltkFontFor, ShowsMsSansSerifAsNarrowAsThePlatformDoes) {
     LOGFONTA dialog = {};
     dialog.lfHeight = -11;  // 8 points at 96 dots per inch
