@@ -191,7 +191,11 @@ void KesFltkStatic::draw() {
     fl_font(labelfont(), labelsize());
     const std::vector<std::string> lines = Lines(utf8Text, w(), wrap);
     const int widest = WidestUnbroken(utf8Text, lines, wrap);
-    const int tall = static_cast<int>(lines.size()) * fl_height();
+    // An empty line at the end (a text ending in a line feed) shows nothing.
+    size_t shown = lines.size();
+    while (shown > 0 && lines[shown - 1].empty())
+        --shown;
+    const int tall = static_cast<int>(shown) * fl_height();
     if (widest > w() || tall > h())
         KesFltkNoteUnfitText(utf8Text, widest, tall, w(), h());
     fl_push_clip(x(), y(), w(), h());
