@@ -57,9 +57,9 @@ bool KesReadInstallPackage(const std::filesystem::path& path, KesInstallPackage&
     package.productName = static_cast<const char*>(description.info.strProductName);
     package.animation = description.IsAnimation();
     package.diskCount = description.info.iDiskCount;
-    for (const KesSetupFile& file : description.files)
-        if (file.iDestination == KesDestChosen)
+    for (const KesSetupFile& record : description.files)
+        if (record.iDestination == KesDestChosen)
             package.longestChosenName =
-                std::max<size_t>(package.longestChosenName, file.strName.GetLength());
+                std::max<size_t>(package.longestChosenName, record.strName.GetLength());
     return true;
 }
