@@ -316,8 +316,9 @@ scenario_cancel_files() {
     mkdir -p "$work/many/d0"
     head -c $((2000 * 16384)) /dev/urandom >"$work/many.bin"
     split -b 16384 -a 4 -d --additional-suffix=.dat "$work/many.bin" "$work/many/d0/f"
+    echo 'a screensaver' >"$work/many/Many.scr"
     {
-        printf 'product = Many Files\ncompression = store\n'
+        printf 'product = Many Files\ncompression = store\nfile = windows main Many.scr\n'
         (cd "$work/many" && ls d0/*.dat | sed 's/^/file = windows plain /')
     } >"$work/many.manifest"
     pack "$work/many.manifest" "$work/many" "$work/manypack"
