@@ -183,7 +183,7 @@ scenario_screensaver() {
     key Enter
     screen saver-3-question "re-install?"
     key n
-    screen saver-4-declined "Installation Failed"
+    screen saver-4-declined "Nothing Installed"
     key Enter
     wait_setup re-install >/dev/null
     same_as_headless "re-install declined" "$work/saver/setup.exe" "$work/saver-installed" \
@@ -217,9 +217,8 @@ scenario_animation() {
     screen show-4-typed 'C:\Shows\Sample'
     key Enter
     # The focus starts on OK; Tab, Tab reach the location.
+    # The location has the focus, selected: typing replaces it.
     screen show-5-insert-disk "Please insert disk 2"
-    key Tab
-    key Tab
     key 'C:\floppy' Enter
     screen show-6-finished "Installation Complete"
     key Space
