@@ -57,3 +57,20 @@ const char* KesMessageBoxButtonName(int answer) {
         return "";
     }
 }
+
+const char* KesMessageBoxButtonLabel(int answer) {
+    switch (answer) {
+    case IDYES:
+        return "&Yes";
+    case IDNO:
+        return "&No";
+    case IDABORT:
+        return "&Abort";
+    case IDRETRY:
+        return "&Retry";
+    case IDIGNORE:
+        return "&Ignore";
+    default:
+        return KesMessageBoxButtonName(answer);
+    }
+}

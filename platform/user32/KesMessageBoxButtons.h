@@ -15,3 +15,6 @@ int KesMessageBoxDefault(UINT type);
 int KesMessageBoxWithdrawal(UINT type);
 // "OK", "Cancel", "Yes", ...
 const char* KesMessageBoxButtonName(int answer);
+// The button's text with the letter the platform underlines: "&Yes", "&No",
+// ...; OK and Cancel carry none (Return and Escape answer them).
+const char* KesMessageBoxButtonLabel(int answer);

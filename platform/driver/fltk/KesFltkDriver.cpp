@@ -257,20 +257,7 @@ bool KesFltkDriver::WaitForInput(HWND modalWindow) {
         Fl::wait();
         SyncAll();
     }
-    return acted || CloseFor(modalWindow);
-}
-
-bool KesFltkDriver::CloseFor(HWND window) {
-    // A window that stays as it was after Cancel is walked away from.
-    const std::string seen = KesTakeSnapshot(window, {}).Content();
-    if (seen == lastClosed)
-        return false;
-    lastClosed = seen;
-    if (HWND cancel = KesFindUsableControl(window, IDCANCEL))
-        PostMessageA(cancel, BM_CLICK, 0, 0);
-    else
-        PostMessageA(window, WM_CLOSE, 0, 0);
-    return true;
+    return acted || closer.Close(modalWindow);
 }
 
 void KesFltkDriver::PollInput() {
@@ -282,7 +269,7 @@ void KesFltkDriver::PollInput() {
     for (const auto& [model, shown] : tops)
         if (IsWindowVisible(model) && IsWindowEnabled(model) &&
             closedWhileWorking.insert(model).second)
-            CloseFor(model);
+            closer.Close(model);
 }
 
 void KesFltkDriver::ShowWaiting(const std::string& reason) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KesDisplayDriver.h"
+#include "KesWindowCloser.h"
 
 class Fl_Widget;
 class KesFltkTopWindow;
@@ -54,9 +55,6 @@ private:
     void SyncPicture(HWND top, HWND window);
     void PlaceFocus(HWND top);
     HWND TopOf(HWND window) const;
-    // Acts for a user who wants out, the program being asked to close; false
-    // when the window did not change since the last time.
-    bool CloseFor(HWND window);
 
     std::map<HWND, KesFltkTopWindow*> tops;
     std::map<HWND, Fl_Widget*> widgets;
@@ -66,6 +64,6 @@ private:
     std::set<HWND> selectionsDue;  // edits whose selection the model set
     bool acted = false;
     bool syncing = false;
-    std::string lastClosed;             // the window as it was when last closed for the user
+    KesWindowCloser closer;
     std::set<HWND> closedWhileWorking;  // cancelled since the program was asked to close
 };

@@ -21,24 +21,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 
-// The buttons' texts with the letters the platform underlines.
-const char* ButtonText(int answer) {
-    switch (answer) {
-    case IDYES:
-        return "&Yes";
-    case IDNO:
-        return "&No";
-    case IDABORT:
-        return "&Abort";
-    case IDRETRY:
-        return "&Retry";
-    case IDIGNORE:
-        return "&Ignore";
-    default:
-        return KesMessageBoxButtonName(answer);
-    }
-}
-
 struct BoxState {
     int answer = 0;
     std::vector<std::pair<Fl_Widget*, int>> buttons;
@@ -91,7 +73,7 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     for (int answer : answers) {
         auto* button =
             new KesFltkPushButton(x, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
-        button->SetText(ButtonText(answer));
+        button->SetText(KesMessageBoxButtonLabel(answer));
         button->labelfont(font.face);
         button->labelsize(font.size);
         button->callback(OnAnswer, &state);

@@ -81,7 +81,7 @@ bool KesTextDriver::WaitForInput(HWND modalWindow) {
     for (;;) {
         // A signal ends the wait: it is taken on the way out of its handler.
         if (KesCloseRequested())
-            return CloseFor(modalWindow);
+            return closer.Close(modalWindow);
         KesKeyStroke stroke;
         switch (KesReadTextKey(*terminal, kKeyWaitMs, stroke)) {
         case KesTextKey::Resize:
@@ -101,19 +101,6 @@ bool KesTextDriver::WaitForInput(HWND modalWindow) {
     }
 }
 
-bool KesTextDriver::CloseFor(HWND window) {
-    // A window that stays as it was after Cancel is walked away from.
-    const std::string seen = KesTakeSnapshot(window, {}).Content();
-    if (seen == lastClosed)
-        return false;
-    lastClosed = seen;
-    if (HWND cancel = KesFindUsableControl(window, IDCANCEL))
-        PostMessageA(cancel, BM_CLICK, 0, 0);
-    else
-        PostMessageA(window, WM_CLOSE, 0, 0);
-    return true;
-}
-
 void KesTextDriver::PollInput() {
     if (terminal->Restored())
         return;
@@ -131,7 +118,7 @@ void KesTextDriver::PollInput() {
         return;
     for (HWND top : std::vector<HWND>(topLevels))
         if (IsWindowVisible(top) && IsWindowEnabled(top) && closedWhileWorking.insert(top).second)
-            CloseFor(top);
+            closer.Close(top);
 }
 
 void KesTextDriver::ShowWaiting(const std::string& /*reason*/) {

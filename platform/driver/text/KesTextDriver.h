@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KesDisplayDriver.h"
+#include "KesWindowCloser.h"
 
 class KesTextTerminal;
 
@@ -42,14 +43,11 @@ private:
     bool TooSmall() const;
     // The window the user's keys go to: the last one shown that takes input.
     HWND FacedWindow() const;
-    // Acts for a user who wants out, the program being asked to close; false
-    // when the window did not change since the last time.
-    bool CloseFor(HWND window);
 
     std::unique_ptr<KesTextTerminal> terminal;
     std::vector<HWND> topLevels;  // in the order made: the later above
     bool dirty = true;
     std::chrono::steady_clock::time_point lastPaint;
-    std::string lastClosed;
+    KesWindowCloser closer;
     std::set<HWND> closedWhileWorking;
 };

@@ -26,24 +26,6 @@ SHORT Down(int lines) {
     return static_cast<SHORT>(lines * kKesTextPixelsPerLine);
 }
 
-// The buttons' texts with the letters the platform underlines.
-const char* ButtonText(int answer) {
-    switch (answer) {
-    case IDYES:
-        return "&Yes";
-    case IDNO:
-        return "&No";
-    case IDABORT:
-        return "&Abort";
-    case IDRETRY:
-        return "&Retry";
-    case IDIGNORE:
-        return "&Ignore";
-    default:
-        return KesMessageBoxButtonName(answer);
-    }
-}
-
 const char* IconText(UINT icon) {
     switch (icon) {
     case MB_ICONHAND:
@@ -134,7 +116,7 @@ int KesTextRunMessageBox(HWND owner, const std::string& text, const std::string&
     int column = (boxWidth - buttonsWidth) / 2;
     for (const int answer : state.answers) {
         const DWORD kind = answer == state.defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        items.push_back({"BUTTON", static_cast<WORD>(answer), ButtonText(answer),
+        items.push_back({"BUTTON", static_cast<WORD>(answer), KesMessageBoxButtonLabel(answer),
                          kChild | WS_TABSTOP | kind, 0, Across(column), Down(textLines + 2),
                          Across(kButtonColumns), Down(1)});
         column += kButtonColumns + kButtonGap;
