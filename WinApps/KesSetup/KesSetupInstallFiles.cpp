@@ -89,7 +89,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     };
     // Written once every file is in: the product counts as installed then.
     std::optional<std::string> uninstallString;
-    bool counted = false;  // the shared uninstaller's count was raised for it
+    bool sharedUninstaller = false;  // the uninstaller is the one all products count
     int filesBefore = 0;
     for (const KesSetupFile* file : files) {
         const char* name = file->strName;
@@ -198,14 +198,7 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
             if (file->iRole == KesRoleUninstaller) {
                 uninstallString = KesComposeUninstallString(
                     static_cast<const char*>(data), static_cast<const char*>(info.strProductName));
-                // Counted before it is registered: a run that ends between the
-                // two leaves one count too many, never a registered product
-                // whose uninstaller is not counted.
-                counted = file->iDestination == KesDestWindows && !reinstall;
-                if (counted) {
-                    KES_DEBUG_LOG("Increment the ref-count\n");
-                    KesRaiseSharedRefCount();
-                }
+                sharedUninstaller = file->iDestination == KesDestWindows;
             } else if (!SetText(productKey, nextFileValue(), data)) {
                 // No file stays that no value names.
                 DeleteFileA(installed);
@@ -216,6 +209,16 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
     }
     if (!landGroup())
         return false;
+    // Counted with the value that marks the product installed, so that a run
+    // that ends early counts nothing and its re-run counts once. Counted
+    // before it is registered: a run that ends between the two leaves one
+    // count too many, never a registered product whose uninstaller is not
+    // counted.
+    const bool counted = uninstallString && sharedUninstaller && !reinstall;
+    if (counted) {
+        KES_DEBUG_LOG("Increment the ref-count\n");
+        KesRaiseSharedRefCount();
+    }
     // A registry that takes no value takes no count either.
     if (uninstallString && !SetText(productKey, kKesUninstallStringValue, uninstallString->c_str())) {
         if (DWORD remaining = 0; counted)
