@@ -241,7 +241,7 @@ std::shared_ptr<const KesZipCatalog> KesZipCatalog::Read(unzFile zip, KesZipFile
         const auto position = static_cast<int32_t>(catalog->entries.size());
         std::string meant;
         uint16_t meantFlags = flags;
-        KesZipMeantName({entry.name, record.nameLength}, flags, extra.get(), record.extraLength,
+        KesZipMeantName({name.get(), record.nameLength}, flags, extra.get(), record.extraLength,
                         meant, meantFlags);
         const char* meantName =
             meant == entry.name ? entry.name : CopyText(meant.c_str(), catalog->texts);
