@@ -23,7 +23,17 @@ constexpr const char* kFileNames[] = {"system.reg", "user.reg"};
 constexpr KeyId kClassesRoot = 1;
 constexpr KeyId kCurrentUser = 2;
 constexpr KeyId kLocalMachine = 3;
+constexpr KeyId kUsers = 4;  // listed empty: no user's hive but the current one
 constexpr KeyId kFirstPathId = 100;
+
+// The record at an index of a listing, as the enumeration calls take them.
+template <typename Record>
+LONG RecordAt(const std::vector<Record>& records, DWORD index, Record& record) {
+    if (index >= records.size())
+        return ERROR_NO_MORE_ITEMS;
+    record = records[index];
+    return ERROR_SUCCESS;
+}
 
 struct HiveFile {
     WineHive hive;
@@ -347,16 +357,13 @@ LONG WineRegistryStore::SubkeyAt(KeyId parent, DWORD index, SubkeyRecord& record
     std::vector<SubkeyRecord> records;
     if (const LONG listed = Subkeys(parent, records); listed != ERROR_SUCCESS)
         return listed;
-    if (index >= records.size())
-        return ERROR_NO_MORE_ITEMS;
-    record = records[index];
-    return ERROR_SUCCESS;
+    return RecordAt(records, index, record);
 }
 
 LONG WineRegistryStore::Subkeys(KeyId parent, std::vector<SubkeyRecord>& records) {
     Node node;
     if (Resolve(parent, node) != ERROR_SUCCESS)
-        return parent == 4 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+        return parent == kUsers ? ERROR_SUCCESS : ERROR_KEY_DELETED;
     const WineHive& hive = State().files[node.hive].hive;
     for (const size_t child : hive.Children(node.key)) {
         // Each as the program reaches it by name: HKLM's Software is its view.
@@ -417,16 +424,13 @@ LONG WineRegistryStore::ValueAt(KeyId key, DWORD index, ValueRecord& value) {
     std::vector<ValueRecord> values;
     if (const LONG listed = Values(key, values); listed != ERROR_SUCCESS)
         return listed;
-    if (index >= values.size())
-        return ERROR_NO_MORE_ITEMS;
-    value = values[index];
-    return ERROR_SUCCESS;
+    return RecordAt(values, index, value);
 }
 
 LONG WineRegistryStore::Values(KeyId key, std::vector<ValueRecord>& values) {
     Node node;
     if (Resolve(key, node) != ERROR_SUCCESS)
-        return key == 4 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+        return key == kUsers ? ERROR_SUCCESS : ERROR_KEY_DELETED;
     for (const WineValue& stored : State().files[node.hive].hive.Values(node.key)) {
         WineValueData data;
         // A value in a form not read here is listed with no data.
