@@ -66,9 +66,9 @@ DWORD AttributesOf(const KesZipEntry& entry) {
 }
 
 // Reads the open entry's data to its end, into file unless that is
-// INVALID_HANDLE_VALUE (a check reads only for the checks the read makes);
-// a KesZipStatus.
-int32_t ReadThrough(KesZipEntryData& data, HANDLE file) {
+// INVALID_HANDLE_VALUE (a check reads only for the checks the read makes),
+// and to sink when there is one; a KesZipStatus.
+int32_t ReadThrough(KesZipEntryData& data, HANDLE file, const KesZipEntrySink& sink = nullptr) {
     if (!block)
         block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
     for (;;) {
@@ -77,6 +77,8 @@ int32_t ReadThrough(KesZipEntryData& data, HANDLE file) {
             return static_cast<int32_t>(got);
         if (got == 0)
             return KesZipOk;
+        if (sink && !sink(block.get(), static_cast<size_t>(got)))
+            return KesZipErrorWrite;
         if (file == INVALID_HANDLE_VALUE)
             continue;
         DWORD written = 0;
@@ -198,7 +200,7 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
 }
 
 int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
-                         const KesZipEntryPlace& place) {
+                         const KesZipEntryPlace& place, const KesZipEntrySink& sink) {
     KesZipEntryPath path;
     if (!KesZipResolveEntryPath(place.meantName, place.meantFlags, entry.directory != 0, false,
                                 path))
@@ -210,7 +212,7 @@ int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
     KesZipEntryData data(zip, stream);
     if (const int32_t opened = data.Open(entry, place); opened != KesZipOk)
         return opened;
-    if (const int32_t status = ReadThrough(data, INVALID_HANDLE_VALUE); status != KesZipOk)
+    if (const int32_t status = ReadThrough(data, INVALID_HANDLE_VALUE, sink); status != KesZipOk)
         return status;
     return data.Close();
 }

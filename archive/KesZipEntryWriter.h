@@ -29,9 +29,10 @@ int32_t KesZipWriteEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntr
                          KesZipWrittenEntry* unlanded = nullptr);
 
 // Reads the entry as KesZipWriteEntry would write it, writing nothing: its name
-// by the same rules, its data decoded whole and checked. A KesZipStatus.
+// by the same rules, its data decoded whole and checked, each block handed to
+// sink when there is one. A KesZipStatus.
 int32_t KesZipCheckEntry(unzFile zip, KesZipFileStream& stream, const KesZipEntry& entry,
-                         const KesZipEntryPlace& place);
+                         const KesZipEntryPlace& place, const KesZipEntrySink& sink = nullptr);
 
 // True while the directory record at the entry's remembered place is still
 // the one listed; leaves zip at that entry.

@@ -23,11 +23,6 @@ bool IsCurrentDirectory(const char* directory) {
     return length > 0 && length < sizeof current && std::strcmp(current, directory) == 0;
 }
 
-bool IsFolderEntry(const KesZipEntry& entry) {
-    const size_t length = std::strlen(entry.name);
-    return entry.directory || (length > 0 && std::strchr("\\/", entry.name[length - 1]));
-}
-
 // Creates every missing level of the directory (the caller may name a new
 // folder several levels below an existing one), noting in made those it
 // made, and enters it.
@@ -117,7 +112,7 @@ bool KesZipExtractor::ExtractHere(const char* name, bool stripPaths, KesZipWritt
         return false;
     // The caller asks for a file: a folder entry under its name would be
     // recorded as one and could never be removed as one.
-    if (IsFolderEntry(pListing->entries[entry])) {
+    if (KesZipIsFolderEntry(pListing->entries[entry])) {
         iLastResult = KesZipErrorUnsafeName;
         return false;
     }

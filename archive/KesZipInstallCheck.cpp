@@ -95,6 +95,10 @@ KesZipInstallCheck KesZipCheckInstall(const char* readerPath, const std::vector<
         const int32_t index = KesZipFindEntry(listing, name.c_str());
         if (index < 0)
             check.faults.push_back(NotThere(listing, name));
+        else if (KesZipIsFolderEntry(listing->entries[index]))
+            check.faults.push_back(NameAt(listing, index) +
+                                   ": a folder's entry, which the setup refuses to take out as a "
+                                   "file");
         else
             named.insert(index);
     }

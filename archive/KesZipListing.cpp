@@ -272,14 +272,24 @@ const char* KesZipStatusText(int32_t status) {
     }
 }
 
-int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index) {
+int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index, const KesZipEntrySink& sink) {
     KesZipArchive& archive = *listing->archive;
     if (index < 0 || index >= archive.catalog->Count())
         return KesZipErrorArchive;
     if (listing->entries[index].encrypted)
         return KesZipOk;
     return KesZipCheckEntry(archive.zip, *archive.stream, listing->entries[index],
-                            archive.catalog->Place(index));
+                            archive.catalog->Place(index), sink);
+}
+
+KesZipEntryFacts KesZipFactsOf(const KesZipListing* listing, int32_t index) {
+    const KesZipEntryPlace& place = listing->archive->catalog->Place(index);
+    return {place.method, place.meantName, place.meantFlags};
+}
+
+bool KesZipIsFolderEntry(const KesZipEntry& entry) {
+    const size_t length = std::strlen(entry.name);
+    return entry.directory || (length > 0 && std::strchr("\\/", entry.name[length - 1]));
 }
 
 bool KesZipEntryAnsiName(const KesZipListing* listing, int32_t index, std::string& name) {

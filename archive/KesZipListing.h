@@ -3,7 +3,9 @@
 // listing. An adapter over minizip that reads through our own file layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct KesZipArchive;  // the reader's open archive
@@ -67,6 +69,20 @@ int32_t KesZipListingCount(const KesZipListing* listing);
 // there is none. Not a linear scan.
 int32_t KesZipFindEntry(const KesZipListing* listing, const char* name);
 
+// What the record does not carry of the entry at index: its compression
+// method, and the name it means with the flags to read that by
+// (KesZipMeantName).
+struct KesZipEntryFacts {
+    uint16_t method;
+    const char* meantName;
+    uint16_t meantFlags;
+};
+KesZipEntryFacts KesZipFactsOf(const KesZipListing* listing, int32_t index);
+
+// A folder's entry (its attribute, or a name ending in a separator): asked
+// for as a file, the setup refuses it, since it could never be removed as one.
+bool KesZipIsFolderEntry(const KesZipEntry& entry);
+
 // The Windows-1252 name the entry at index is found and written by: its
 // meant name (KesZipMeantName), from UTF-8 when so flagged. False when it
 // has none (a UTF-8 name the code page cannot hold).
@@ -89,10 +105,16 @@ int32_t KesZipExtractSoleMark(KesZipListing* listing, int32_t marked, bool strip
 // one extraction are decoded ahead of their turn.
 void KesZipExpectEntries(KesZipListing* listing, const int32_t* order, int32_t count);
 
+// Takes each block of an entry's decoded data as it comes; false stops the
+// read with KesZipErrorWrite.
+using KesZipEntrySink = std::function<bool(const uint8_t* data, size_t size)>;
+
 // Reads the entry at index as ExtractMarked would take it out, writing
 // nothing: its name by the rules it would be written by, its data decoded
-// whole (method, declared sizes, CRC-32). A KesZipStatus; an encrypted entry,
-// which extraction passes over, gives KesZipOk.
-int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index);
+// whole (method, declared sizes, CRC-32). With sink, the data goes to it
+// block by block, to be kept only once KesZipOk came back. A KesZipStatus;
+// an encrypted entry, which extraction passes over, gives KesZipOk unread.
+int32_t KesZipVerifyEntry(KesZipListing* listing, int32_t index,
+                          const KesZipEntrySink& sink = nullptr);
 
 void FreeListing(KesZipListing* listing);

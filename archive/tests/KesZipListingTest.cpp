@@ -172,7 +172,8 @@ TEST_F(ZipListingTest, ExtractsExactlyTheMarkedEntriesAmongMany) {
 }
 
 // Verifying an entry reads it as its extraction would and writes nothing: each
-// kind of fault gives the status the extraction gives it.
+// kind of fault gives the status the extraction gives it. A sink is handed the
+// data as the extraction would write it, and one that fails stops the read.
 TEST_F(ZipListingTest, VerifyingAnEntryGivesTheExtractionsStatusAndWritesNothing) {
     const std::string body = "screensaver body, screensaver body, screensaver body";
     const char* path =
@@ -187,15 +188,16 @@ TEST_F(ZipListingTest, VerifyingAnEntryGivesTheExtractionsStatusAndWritesNothing
     const struct {
         const char* name;
         int32_t status;
+        std::string handed;  // to a sink, when the status is KesZipOk
     } expected[] = {
-        {"Sound.scr", KesZipOk},
-        {"Stored.dat", KesZipOk},
-        {"Crc.scr", KesZipErrorCrc},
-        {"Short.scr", KesZipErrorSize},
-        {"Long.scr", KesZipErrorData},
-        {"../Climb.scr", KesZipErrorUnsafeName},
-        {"Dir/", KesZipOk},
-        {"Secret.scr", KesZipOk},  // passed over, as the extraction passes it
+        {"Sound.scr", KesZipOk, body},
+        {"Stored.dat", KesZipOk, body},
+        {"Crc.scr", KesZipErrorCrc, ""},
+        {"Short.scr", KesZipErrorSize, ""},
+        {"Long.scr", KesZipErrorData, ""},
+        {"../Climb.scr", KesZipErrorUnsafeName, ""},
+        {"Dir/", KesZipOk, ""},
+        {"Secret.scr", KesZipOk, ""},  // passed over, as the extraction passes it
     };
     KesZipListing* listing = ListArchive(path, nullptr, nullptr);
     ASSERT_NE(listing, nullptr);
@@ -203,7 +205,20 @@ TEST_F(ZipListingTest, VerifyingAnEntryGivesTheExtractionsStatusAndWritesNothing
     for (int32_t i = 0; i < 8; ++i) {
         EXPECT_STREQ(listing->entries[i].name, expected[i].name);
         EXPECT_EQ(KesZipVerifyEntry(listing, i), expected[i].status) << expected[i].name;
+        std::string handed;
+        const int32_t status = KesZipVerifyEntry(listing, i, [&](const uint8_t* data, size_t size) {
+            handed.append(reinterpret_cast<const char*>(data), size);
+            return true;
+        });
+        EXPECT_EQ(status, expected[i].status) << expected[i].name;
+        if (status == KesZipOk) {
+            EXPECT_EQ(handed, expected[i].handed) << expected[i].name;
+        }
     }
+    EXPECT_EQ(KesZipFactsOf(listing, 0).method, 8);
+    EXPECT_EQ(KesZipFactsOf(listing, 1).method, 0);
+    EXPECT_EQ(KesZipVerifyEntry(listing, 0, [](const uint8_t*, size_t) { return false; }),
+              KesZipErrorWrite);
     EXPECT_EQ(KesZipVerifyEntry(listing, 8), KesZipErrorArchive);
     FreeListing(listing);
     std::vector<std::string> left;

@@ -1,6 +1,6 @@
 // The disks of a package: the package itself and each further disk's
 // "disk%d.dat", found where the setup looks for it and opened as the setup
-// opens it. Their data is read later, where it lies (KesInfoJoinedData).
+// opens it. Their data is joined later (KesInfoSetupReader).
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "KesInfoJoinedData.h"
-
 class KesFolderFile;
 class KesToolProgress;
+
+struct KesInfoPart {
+    uint32_t number = 0;
+    std::filesystem::path path;
+    uint64_t size = 0;  // bytes of entry 2's data
+};
 
 struct KesInfoDisks {
     std::vector<KesInfoPart> parts;  // the disks found, in disk order

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "KesDescriptionRules.h"
-#include "KesInfoArchive.h"
 #include "KesInfoDescription.h"
 #include "KesInfoDisks.h"
 #include "KesInfoExtract.h"
-#include "KesInfoJoinedData.h"
 #include "KesInfoPackage.h"
 #include "KesInfoReport.h"
 #include "KesInfoSetupReader.h"
@@ -22,6 +20,7 @@
 #include "KesPackageFormat.h"
 #include "KesToolArguments.h"
 #include "KesToolProgress.h"
+#include "KesZipListing.h"
 
 namespace {
 
@@ -114,15 +113,15 @@ void InspectFurtherDisk(const Options& options, KesCompiledFile& container, bool
 }
 
 // Every entry the description names, by the name rules the setup writes by.
-void CheckNames(const KesInfoArchive& archive, const KesSetupDescription& description,
+void CheckNames(const KesZipListing* listing, const KesSetupDescription& description,
                 std::vector<std::string>& faults) {
     for (const KesSetupFile& file : description.files) {
         const std::string name(file.strName, file.strName.GetLength());
-        const KesInfoEntry* entry = archive.Find(name);
-        if (!entry)
+        const int32_t index = KesZipFindEntry(listing, name.c_str());
+        if (index < 0)
             faults.push_back(kes::machine::Utf8FromAnsi(name) + ": not in the archive");
-        else if (KesInfoSafeName(*entry).empty())
-            faults.push_back(KesInfoShownName(*entry) +
+        else if (KesInfoSafeName(listing, index).empty())
+            faults.push_back(KesInfoShownName(listing, index) +
                              ": the setup refuses to write an entry of this name");
     }
 }
@@ -156,20 +155,19 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
     Append(faults, disks.faults);
     if (!disks.faults.empty())
         return;  // the archive is whole only with every disk
-    KesInfoJoinedData data(disks.parts);
-    KesInfoArchive archive(data);
+    // Listed, tested and extracted through the setup's own archive reader.
+    KesInfoSetupReader reader(disks.parts, progress, faults);
+    KesZipListing* listing = reader.Listing();
+    if (!listing)
+        return;
     if (full)
-        KesInfoPrintArchive(stdout, archive, data.Size());
+        KesInfoPrintArchive(stdout, listing, reader.Size());
     else
-        KesInfoPrintNames(stdout, archive);
-    CheckNames(archive, *description, faults);
+        KesInfoPrintNames(stdout, listing);
+    CheckNames(listing, *description, faults);
     if (!faults.empty())
         return;
     if (options.test) {
-        // Tested through the setup's own archive reader.
-        KesInfoSetupReader reader(disks.parts, progress, faults);
-        if (!reader.Whole())
-            return;
         std::vector<std::string> warnings;
         reader.Verify(*description, progress, faults, warnings);
         for (const std::string& warning : warnings)
@@ -177,7 +175,7 @@ void InspectFirstDisk(const Options& options, KesInfoPackage& package, bool full
     }
     if (!options.extract.empty()) {
         const KesInfoExtraction extraction =
-            KesInfoExtract(archive, *description, options.extract, options.force, progress, stdout);
+            KesInfoExtract(listing, *description, options.extract, options.force, progress, stdout);
         Append(faults, extraction.faults);
         if (extraction.writeFailed)
             status = kExitOutput;

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "KesAnsiText.h"
 #include "KesFileException.h"
 #include "KesMachine.h"
 #include "KesPackageFormat.h"
+#include "KesZipListing.h"
 
 namespace {
 
@@ -114,24 +116,47 @@ void KesInfoPrintDisks(std::FILE* out, const KesInfoDisks& disks) {
                      part.path.filename().string().c_str());
 }
 
-void KesInfoPrintArchive(std::FILE* out, const KesInfoArchive& archive, uint64_t bytes) {
-    std::fprintf(out, "archive: %llu bytes, %zu entries\n", static_cast<unsigned long long>(bytes),
-                 archive.Entries().size());
+std::string KesInfoShownName(const KesZipListing* listing, int32_t index) {
+    const KesZipEntryFacts facts = KesZipFactsOf(listing, index);
+    const std::string name = facts.meantName;
+    if (!(facts.meantFlags & 0x0800))
+        return Shown(name);
+    if (kes::kernel32::IsValidUtf8(name))
+        return name;
+    // A name flagged UTF-8 that is not: its bytes shown, not garbled.
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+void KesInfoPrintArchive(std::FILE* out, const KesZipListing* listing, uint64_t bytes) {
+    const int32_t count = KesZipListingCount(listing);
+    std::fprintf(out, "archive: %llu bytes, %d entries\n", static_cast<unsigned long long>(bytes),
+                 count);
     std::fprintf(out, "  %-8s %10s %10s  %-8s  %-19s  %s\n", "method", "size", "packed", "crc-32",
                  "date", "name");
-    for (const KesInfoEntry& entry : archive.Entries()) {
-        const char* method = entry.method == 0   ? "stored"
-                             : entry.method == 8 ? "deflated"
-                                                 : "other";
-        std::fprintf(out, "  %-8s %10llu %10llu  %08x  %04u-%02u-%02u %02u:%02u:%02u  %s%s\n",
-                     method, static_cast<unsigned long long>(entry.size),
-                     static_cast<unsigned long long>(entry.compressedSize), entry.crc, entry.year,
-                     entry.month, entry.day, entry.hour, entry.minute, entry.second,
-                     KesInfoShownName(entry).c_str(), entry.encrypted ? " (encrypted)" : "");
+    for (int32_t i = 0; i < count; ++i) {
+        const KesZipEntry& entry = listing->entries[i];
+        const uint16_t method = KesZipFactsOf(listing, i).method;
+        const char* shownMethod = method == 0 ? "stored" : method == 8 ? "deflated" : "other";
+        std::fprintf(out, "  %-8s %10llu %10llu  %08x  %04d-%02d-%02d %02d:%02d:%02d  %s%s\n",
+                     shownMethod, static_cast<unsigned long long>(entry.size),
+                     static_cast<unsigned long long>(entry.compressedSize), ~entry.checksum,
+                     entry.year, entry.month, entry.day, entry.hour, entry.minute, entry.second,
+                     KesInfoShownName(listing, i).c_str(), entry.encrypted ? " (encrypted)" : "");
     }
 }
 
-void KesInfoPrintNames(std::FILE* out, const KesInfoArchive& archive) {
-    for (const KesInfoEntry& entry : archive.Entries())
-        std::fprintf(out, "%s\n", KesInfoShownName(entry).c_str());
+void KesInfoPrintNames(std::FILE* out, const KesZipListing* listing) {
+    for (int32_t i = 0; i < KesZipListingCount(listing); ++i)
+        std::fprintf(out, "%s\n", KesInfoShownName(listing, i).c_str());
 }

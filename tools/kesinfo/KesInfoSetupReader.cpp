@@ -6,32 +6,41 @@
 #include <cerrno>
 #include <cstring>
 
-#include "KesInfoDisks.h"
 #include "KesInfoPackage.h"
 #include "KesMachine.h"
 #include "KesSetupDescription.h"
 #include "KesToolProgress.h"
 #include "KesZipInstallCheck.h"
-
-namespace {
-
-// The reader takes paths as the setup's file calls do: Windows-1252 text.
-std::string ReaderPath(const std::filesystem::path& path) {
-    return kes::machine::AnsiFromUtf8(std::filesystem::absolute(path).lexically_normal().string());
-}
-
-}  // namespace
+#include "KesZipListing.h"
 
 KesInfoSetupReader::KesInfoSetupReader(const std::vector<KesInfoPart>& parts,
                                        KesToolProgress& progress,
                                        std::vector<std::string>& faults) {
+    if (!Join(parts, progress, faults))
+        return;
+    // The reader opens files through the machine's drives: the temporary
+    // folder must be on one, as the host's root is unless mapped away.
+    const kes::machine::WindowsForm form = kes::machine::WindowsFormOf(path);
+    if (form.path.empty()) {
+        faults.push_back("the setup's archive reader cannot open " + path.string() + ": " +
+                         form.problem);
+        return;
+    }
+    readerPath = KesInfoLibraryPath(path);
+    pListing = ListArchive(readerPath.c_str(), nullptr, nullptr);
+    if (!pListing)
+        faults.push_back(kKesZipUnlistedText);
+}
+
+bool KesInfoSetupReader::Join(const std::vector<KesInfoPart>& parts, KesToolProgress& progress,
+                              std::vector<std::string>& faults) {
     std::string name = (std::filesystem::temp_directory_path() / "kesinfo-XXXXXX").string();
     const int descriptor = mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0) {
         faults.push_back("cannot join the archive in " +
                          std::filesystem::temp_directory_path().string() + ": " +
                          std::strerror(errno));
-        return;
+        return false;
     }
     path = name;
     std::FILE* out = fdopen(descriptor, "wb");
@@ -41,12 +50,13 @@ KesInfoSetupReader::KesInfoSetupReader(const std::vector<KesInfoPart>& parts,
         if (!whole)
             break;
         KesInfoPackage disk(part.path, part.number > 1);
-        const std::string fault =
-            KesInfoReadDataEntry(disk.Container(), "disk " + std::to_string(part.number), progress,
-                                 [out, &writeError](const unsigned char* bytes, size_t count) {
-                                     if (!writeError && std::fwrite(bytes, 1, count, out) != count)
-                                         writeError = errno;
-                                 });
+        const std::string fault = KesInfoReadDataEntry(
+            disk.Container(), "disk " + std::to_string(part.number), progress,
+            [this, out, &writeError](const unsigned char* bytes, size_t count) {
+                if (!writeError && std::fwrite(bytes, 1, count, out) != count)
+                    writeError = errno;
+                iSize += count;
+            });
         if (!fault.empty()) {
             faults.push_back(fault);
             whole = false;
@@ -61,10 +71,11 @@ KesInfoSetupReader::KesInfoSetupReader(const std::vector<KesInfoPart>& parts,
                          std::strerror(writeError));
         whole = false;
     }
-    bWhole = whole;
+    return whole;
 }
 
 KesInfoSetupReader::~KesInfoSetupReader() {
+    FreeListing(pListing);
     if (!path.empty())
         unlink(path.c_str());
 }
@@ -76,7 +87,7 @@ void KesInfoSetupReader::Verify(const KesSetupDescription& description, KesToolP
     for (const KesSetupFile& file : description.files)
         names.emplace_back(file.strName, file.strName.GetLength());
     const KesZipInstallCheck check = KesZipCheckInstall(
-        ReaderPath(path).c_str(), names, true, true, [&progress](uint64_t done, uint64_t total) {
+        readerPath.c_str(), names, true, true, [&progress](uint64_t done, uint64_t total) {
             progress.Show("checking the archive", done, total);
         });
     progress.Clear();
