@@ -11,6 +11,10 @@ constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kScreenSaverValue[] = "SCRNSAVE.EXE";
 constexpr char kActiveValue[] = "ScreenSaveActive";
 
+bool HasValue(HKEY key, const char* valueName) {
+    return RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::string KesProductKeyPath(const std::string& productName) {
@@ -57,10 +61,21 @@ KesProductState KesReadProductState(HKEY uninstallKey, const std::string& produc
         RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
             ERROR_SUCCESS)
         return KesProductState::Absent;
-    const bool complete = RegQueryValueExA(product, kKesUninstallStringValue, nullptr, nullptr,
-                                           nullptr, nullptr) == ERROR_SUCCESS;
+    const bool complete = HasValue(product, kKesUninstallStringValue) ||
+                          HasValue(product, kKesInstallCompleteValue);
     RegCloseKey(product);
     return complete ? KesProductState::Installed : KesProductState::Interrupted;
+}
+
+bool KesProductNamesUninstaller(HKEY uninstallKey, const std::string& productName) {
+    HKEY product = nullptr;
+    if (!KesIsValidProductName(productName) ||
+        RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
+            ERROR_SUCCESS)
+        return false;
+    const bool names = HasValue(product, kKesUninstallStringValue);
+    RegCloseKey(product);
+    return names;
 }
 
 KesProductState KesReadProductState(const std::string& productName) {

@@ -16,6 +16,9 @@ inline constexpr char kKesDisplayNameValue[] = "DisplayName";
 // Written last, once every file is in: its presence is what makes the
 // product installed.
 inline constexpr char kKesUninstallStringValue[] = "UninstallString";
+// Written last instead by a product that has no uninstaller, which has no
+// "UninstallString" to mark it installed; its data is "1".
+inline constexpr char kKesInstallCompleteValue[] = "InstallComplete";
 
 // The key's path below HKEY_LOCAL_MACHINE.
 std::string KesProductKeyPath(const std::string& productName);
@@ -36,8 +39,9 @@ std::string KesComposeUninstallString(const std::string& uninstallerPath,
 // quote (a path holds no quote), the whole text when there is none.
 std::string KesUninstallerPathOf(const std::string& uninstallString);
 
-// Installed means complete: a key with "UninstallString" is an installed
-// product; one without it was left by a run that did not finish.
+// Installed means complete: a key with "UninstallString" or
+// "InstallComplete" is an installed product; one without either was left by a
+// run that did not finish.
 enum class KesProductState { Absent, Interrupted, Installed };
 
 // The state of the product's key under an open UnInstall key.
@@ -45,6 +49,10 @@ KesProductState KesReadProductState(HKEY uninstallKey, const std::string& produc
 
 // The same from HKEY_LOCAL_MACHINE; Absent also when UnInstall cannot be opened.
 KesProductState KesReadProductState(const std::string& productName);
+
+// Whether the product's key under an open UnInstall key names an uninstaller:
+// an installation that relies on it, and was counted if it is the shared one.
+bool KesProductNamesUninstaller(HKEY uninstallKey, const std::string& productName);
 
 // The screensaver setting the Display panel changes when the setup makes the
 // product's screensaver current: the setup keeps the "ScreenSaveActive" text

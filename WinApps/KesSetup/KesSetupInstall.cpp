@@ -82,12 +82,11 @@ bool KesSetup::Install() {
             KesString question;
             question.FormatText(13, static_cast<const char*>(info.strProductName));
             answer = MessageBoxA(owner, question, caption, MB_ICONQUESTION | MB_YESNO);
-            // A key left by a run that never finished is no installation
-            // that was counted.
-            bReinstall =
-                answer == IDYES &&
-                KesReadProductState(hUninstallKey, static_cast<const char*>(info.strProductName)) ==
-                    KesProductState::Installed;
+            // A key left by a run that never finished, or by a product
+            // without an uninstaller, is no installation that was counted.
+            bReinstall = answer == IDYES &&
+                         KesProductNamesUninstaller(hUninstallKey,
+                                                    static_cast<const char*>(info.strProductName));
         }
         if (answer == IDYES && hProductKey) {
             // A store that takes no value cannot record the installation.

@@ -226,6 +226,11 @@ bool KesSetup::InstallFiles(const char* archivePath, KesProgress* progress, HKEY
         ReportUnusableRegistry();
         return false;
     }
+    // A product without an uninstaller is marked installed all the same.
+    if (productKey && !uninstallString && !SetText(productKey, kKesInstallCompleteValue, "1")) {
+        ReportUnusableRegistry();
+        return false;
+    }
     progress->SetPosition(100);
     return true;
 }

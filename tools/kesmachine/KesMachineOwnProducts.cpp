@@ -13,7 +13,8 @@ bool IsSetupValueName(const std::string& name) {
         return kes::kernel32::EqualNoCaseAnsi(name, other);
     };
     return same(kKesDisplayNameValue) || same(kKesUninstallStringValue) ||
-           same(kKesPriorScreenSaveActiveValue) || KesParseFileValueName(name, number);
+           same(kKesInstallCompleteValue) || same(kKesPriorScreenSaveActiveValue) ||
+           KesParseFileValueName(name, number);
 }
 
 }  // namespace

@@ -57,25 +57,47 @@ TEST(UninstallRecord, ProductKeyPath) {
               "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\Saver");
 }
 
-class ProductState : public KesTestMachine {};
+class ProductState : public KesTestMachine {
+protected:
+    // The product's key with one file value, as a run that stopped among
+    // its files leaves it.
+    HKEY KeyWithOneFile(const char* product, const char* fileValueName) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath(product).c_str(), 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_TRUE(KesWriteTextValue(key, fileValueName, "C:\\WINDOWS\\SAVER.SCR"));
+        return key;
+    }
+};
 
 TEST_F(ProductState, InstalledMeansTheUninstallStringIsThere) {
     EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Absent);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KesProductKeyPath("Saver").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char file[] = "C:\\WINDOWS\\SAVER.SCR";
-    RegSetValueExA(key, "FILE1", 0, REG_SZ, reinterpret_cast<const BYTE*>(file), sizeof file);
+    HKEY key = KeyWithOneFile("Saver", "FILE1");
     EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Interrupted);
     // The registry's own letter case rule holds for the value that decides.
-    const char uninstall[] = "C:\\WINDOWS\\UNINST.EXE \"Saver\"";
-    RegSetValueExA(key, "uninstallstring", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstall),
-                   sizeof uninstall);
+    KesWriteTextValue(key, "uninstallstring", "C:\\WINDOWS\\UNINST.EXE \"Saver\"");
     RegCloseKey(key);
     EXPECT_EQ(KesReadProductState("Saver"), KesProductState::Installed);
     EXPECT_EQ(KesReadProductState("saver"), KesProductState::Installed);
     EXPECT_EQ(KesReadProductState("Sav\\er"), KesProductState::Absent);
+}
+
+TEST_F(ProductState, AProductWithoutUninstallerIsInstalledByItsMark) {
+    HKEY key = KeyWithOneFile("Show", "File1");
+    HKEY uninstall = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKesUninstallKey, 0, KEY_READ, &uninstall),
+              ERROR_SUCCESS);
+    EXPECT_EQ(KesReadProductState("Show"), KesProductState::Interrupted);
+    KesWriteTextValue(key, "installcomplete", "1");
+    EXPECT_EQ(KesReadProductState("Show"), KesProductState::Installed);
+    // Installed, but with no uninstaller it was never counted.
+    EXPECT_FALSE(KesProductNamesUninstaller(uninstall, "Show"));
+    KesWriteTextValue(key, kKesUninstallStringValue, "C:\\WINDOWS\\UNINST.EXE \"Show\"");
+    EXPECT_TRUE(KesProductNamesUninstaller(uninstall, "show"));
+    EXPECT_FALSE(KesProductNamesUninstaller(uninstall, "Absent"));
+    RegCloseKey(key);
+    RegCloseKey(uninstall);
 }
 
 }  // namespace
