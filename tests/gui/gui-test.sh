@@ -34,6 +34,10 @@ trap cleanup EXIT
 # Every static text the program draws that does not show whole in its box
 # is written here (the fltk driver's check); the templates' texts must all fit.
 export KES_FLTK_FIT_LOG=$work/unfit.log
+# One line for each screen the program has drawn and left to the user (the
+# fltk driver's record): the test waits on it instead of guessing how long
+# the program takes. Emptied for each run.
+export KES_FLTK_SHOWN_LOG=$work/shown.log
 
 # A private X server on a free display number.
 exec 3<> <(:)
@@ -53,54 +57,91 @@ pass() {
     passes=$((passes + 1))
 }
 
-# ---- driving the program
+# ---- waiting
 
-# Waits for a visible window whose title is exactly $1; prints its id.
-window_named() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
+# Seconds to wait for anything the program does: generous, as the machine
+# may be busy; only a fault waits that long.
+patience=30
+poll_interval=0.05
+
+# Runs the command until it succeeds, every $poll_interval seconds for at
+# most $1 seconds; false when it never did.
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep "$poll_interval"
     done
+}
+
+# Whether the screen the program last drew for the user shows any of the
+# texts given.
+showing() {
+    local patterns=() text
+    for text; do patterns+=(-e "$text"); done
+    tail -n 1 "$KES_FLTK_SHOWN_LOG" 2>/dev/null | grep -Fq "${patterns[@]}"
+}
+
+# Waits until the program has drawn a screen showing any of the texts after
+# $1, and leaves it to the user; fails scenario $1 when none comes.
+expect_shown() {
+    local what=$1
+    shift
+    wait_for "$patience" showing "$@" && return 0
+    fail "$what: never showed $* (last shown: $(tail -n 1 "$KES_FLTK_SHOWN_LOG" 2>/dev/null))"
     return 1
 }
 
+# ---- driving the program
+
+visible_window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 | grep .
+}
+
+# Waits for a visible window whose title is exactly $1; prints its id.
+window_named() {
+    wait_for "$patience" visible_window_named "$1"
+}
+
 # Clicks at (x, y) inside window $1, after parking the pointer there (focus
-# follows the pointer without a window manager).
+# follows the pointer without a window manager). One xdotool run: the server
+# takes its requests in order, so the click lands where the pointer went.
 click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.2
-    xdotool click 1
+    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # Presses key $2 in window $1, with the pointer parked over it first.
 key() {
-    xdotool mousemove --window "$1" 20 20
-    sleep 0.2
-    xdotool key "$2"
+    xdotool mousemove --window "$1" 20 20 key "$2"
 }
 
-# Lets the program catch up, then photographs the screen where window $1
-# stands (with whatever covers it, as the user sees it) as $2.png.
+# Photographs the screen where window $1 stands (with whatever covers it, as
+# the user sees it) as $2.png. Called once expect_shown has seen the screen
+# drawn.
 shot() {
-    sleep 1
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artefacts/$2.png"
 }
 
 start_setup() {
+    : >"$KES_FLTK_SHOWN_LOG"
     KES_UI=fltk "$@" >"$work/setup.log" 2>&1 &
     setup_pid=$!
 }
 
+setup_ended() {
+    ! kill -0 "$setup_pid" 2>/dev/null
+}
+
 # Waits for the program to end; fails the scenario if it does not.
 wait_setup() {
-    for _ in $(seq 150); do
-        kill -0 "$setup_pid" 2>/dev/null || { wait "$setup_pid" || true; setup_pid=; return 0; }
-        sleep 0.1
-    done
+    if wait_for "$patience" setup_ended; then
+        wait "$setup_pid" || true
+        setup_pid=
+        return 0
+    fi
     fail "$1: the program did not end"
     kill "$setup_pid" 2>/dev/null || true
     setup_pid=
@@ -167,8 +208,10 @@ scenario_screensaver() {
     start_setup "$work/saver/setup.exe"
     local wizard
     wizard=$(window_named "Sample Saver") || { fail "screensaver: no wizard"; return; }
+    expect_shown "screensaver" '"Screensaver Installation"' || return
     shot "$wizard" saver-1-welcome
     click "$wizard" "${NEXT[@]}"
+    expect_shown "screensaver" '"Installation Complete"' || return
     shot "$wizard" saver-2-finished
     click "$wizard" "${NEXT[@]}"  # Finish, with the box left ticked
     wait_setup screensaver
@@ -184,11 +227,14 @@ scenario_screensaver() {
     # Again on the same machine: the re-install question, answered No.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "re-install: no wizard"; return; }
+    expect_shown "re-install" '"Screensaver Installation"' || return
     click "$wizard" "${NEXT[@]}"
     local box
     box=$(window_named "Setup") || { fail "re-install: no question"; return; }
+    expect_shown "re-install" 'message box "Setup"' || return
     shot "$box" saver-3-question
     answer_box "$box" 1 2  # No
+    expect_shown "re-install" '"Nothing Installed"' || return
     shot "$wizard" saver-4-failed
     click "$wizard" "${NEXT[@]}"  # Finish
     wait_setup re-install
@@ -202,24 +248,30 @@ scenario_animation() {
     start_setup "$work/show/setup.exe"
     local wizard browser
     wizard=$(window_named "Sample Show") || { fail "animation: no wizard"; return; }
+    expect_shown "animation" '"Animation Installation"' || return
     shot "$wizard" show-1-welcome
     click "$wizard" "${NEXT[@]}"
+    expect_shown "animation" '"Select Destination"' || return
     shot "$wizard" show-2-destination
 
     click "$wizard" "${BROWSE[@]}"
     browser=$(window_named "Browse for Folder") || { fail "animation: no folder browser"; return; }
+    expect_shown "animation" 'folder browser' || return
     shot "$browser" show-3-browse
     key "$browser" Escape
-    sleep 0.5
+    expect_shown "animation: folder browser closed" '"Select Destination"' || return
 
     # Select the proposed destination and type another.
     click "$wizard" "${EDIT_DESTINATION[@]}"
     xdotool key ctrl+a BackSpace
     xdotool type --delay 20 'C:\Shows\Sample'
+    expect_shown "animation" 'edit 1013 "C:\Shows\Sample"' || return
     shot "$wizard" show-4-typed
     click "$wizard" "${NEXT[@]}"
+    expect_shown "animation" '"Installation Complete"' || return
     shot "$wizard" show-5-finished
     click "$wizard" "${TICK_ANIMATION[@]}"
+    expect_shown "animation" '[ ] 1018' || return
     shot "$wizard" show-6-unticked
     click "$wizard" "${NEXT[@]}"  # Finish
     wait_setup animation
@@ -245,14 +297,18 @@ scenario_insert_disk() {
     start_setup "$work/two-alone/setup.exe"
     local wizard dialog
     wizard=$(window_named "Two Disks") || { fail "insert disk: no wizard"; return; }
+    expect_shown "insert disk" '"Screensaver Installation"' || return
     click "$wizard" "${NEXT[@]}"
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
+    expect_shown "insert disk" '"Please insert disk 2"' || return
     shot "$wizard" disk-1-progress
     shot "$dialog" disk-2-insert
     # The focus starts in the location, selected: typed letters replace it
     # (b, Browse's mnemonic, included); Tab reaches Browse without a click.
     key "$dialog" a
+    expect_shown "insert disk" 'edit 1010 "a"' || return
     key "$dialog" b
+    expect_shown "insert disk" 'edit 1010 "ab"' 'folder browser' || return
     if xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null 2>&1; then
         fail "insert disk: a typed letter opened the folder browser"
     else
@@ -260,15 +316,19 @@ scenario_insert_disk() {
     fi
     shot "$dialog" disk-3-typed
     key "$dialog" Tab
+    expect_shown "insert disk" 'focus: button 1011 "Browse"' || return
     key "$dialog" Return
     local browser
     if browser=$(window_named "Browse for Folder"); then
         pass "insert disk: Tab reaches Browse"
+        expect_shown "insert disk" 'folder browser' || return
         key "$browser" Escape
+        expect_shown "insert disk: folder browser closed" '"Please insert disk 2"' || return
     else
         fail "insert disk: Tab and Return did not open the folder browser"
     fi
     key "$dialog" Escape
+    expect_shown "insert disk" '"Installation Cancelled"' || return
     shot "$wizard" disk-4-cancelled
     click "$wizard" "${NEXT[@]}"
     wait_setup insert-disk
@@ -287,16 +347,21 @@ scenario_cancel() {
     start_setup "$work/bigpack/setup.exe"
     local wizard box
     wizard=$(window_named "Big Saver") || { fail "cancel: no wizard"; return; }
+    expect_shown "cancel" '"Screensaver Installation"' || return
     # Next and at once Cancel: the second click waits in the queue until the
     # copy lets the wizard's messages through. Pressed and released without
     # the pauses of "click", so that it is queued well before the copy ends.
     xdotool mousemove --window "$wizard" "${NEXT[@]}" mousedown 1 mouseup 1 \
         mousemove --window "$wizard" "${CANCEL[@]}" mousedown 1 mouseup 1
-    sleep 2
+    # Whatever comes after the copy: a page, or a box reporting damage.
+    expect_shown "cancel" '"Installation Cancelled"' '"Installation Failed"' \
+        '"Installation Complete"' 'message box' 'dialog "' || return
     if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
         fail "cancel: a report of damage for the user's own Cancel"
-    else
+    elif showing '"Installation Cancelled"'; then
         pass "cancel: no report, the failed page says cancelled"
+    else
+        fail "cancel: after Cancel: $(tail -n 1 "$KES_FLTK_SHOWN_LOG")"
     fi
     shot "$wizard" cancel-1-cancelled
     click "$wizard" "${NEXT[@]}"
@@ -312,7 +377,7 @@ scenario_cancel() {
 # the failed page follows.
 scenario_cancel_files() {
     export KES_ROOT=$work/files-machine
-    local wizard i
+    local wizard
     mkdir -p "$work/many/d0"
     head -c $((2000 * 16384)) /dev/urandom >"$work/many.bin"
     split -b 16384 -a 4 -d --additional-suffix=.dat "$work/many.bin" "$work/many/d0/f"
@@ -324,14 +389,14 @@ scenario_cancel_files() {
     pack "$work/many.manifest" "$work/many" "$work/manypack"
     start_setup "$work/manypack/setup.exe"
     wizard=$(window_named "Many Files") || { fail "cancel among files: no wizard"; return; }
+    expect_shown "cancel among files" '"Screensaver Installation"' || return
     click "$wizard" "${NEXT[@]}"
     xdotool mousemove --window "$wizard" "${CANCEL[@]}"
-    for i in $(seq 3000); do
-        [ -e "$KES_ROOT/C/WINDOWS/d0/f1999.dat" ] && break
-        sleep 0.01
-    done
+    # Polled often: the copy of all the files is short. Should the file never
+    # come, the click still does, and the count below tells.
+    poll_interval=0.01 wait_for "$patience" test -e "$KES_ROOT/C/WINDOWS/d0/f1999.dat" || true
     xdotool mousedown 1 mouseup 1
-    sleep 2
+    expect_shown "cancel among files" '"Installation Cancelled"' '"Installation Complete"' || return
     shot "$wizard" files-1-cancelled
     local installed
     installed=$(find "$KES_ROOT/C/WINDOWS/d0" -name '*.dat' | wc -l)
@@ -357,12 +422,15 @@ screensaver_set() {
         grep -q 'Sample.scr'
 }
 
+# Each key waits for the screen the one before it made: the driver hands a
+# key to the control that has the focus when it arrives.
 scenario_keys() {
     export KES_ROOT=$work/keys-machine
     local wizard box
     # Escape on the welcome page is Cancel: the wizard closes at once.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    expect_shown "keys: Escape" '"Screensaver Installation"' || return
     key "$wizard" Escape
     wait_setup "keys: Escape"
     [ ! -e "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Escape on the welcome page cancels" ||
@@ -372,10 +440,14 @@ scenario_keys() {
     # Cancel, and Return there closes without the finish action.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    expect_shown "keys: Alt+N" '"Screensaver Installation"' || return
     key "$wizard" alt+n
+    expect_shown "keys: Alt+N" '"Installation Complete"' || return
     shot "$wizard" keys-1-finished
     key "$wizard" Tab
+    expect_shown "keys: Tab" 'focus: button "Finish"' || return
     key "$wizard" Tab
+    expect_shown "keys: Tab" 'focus: button "Cancel"' || return
     shot "$wizard" keys-2-cancel
     key "$wizard" Return
     wait_setup "keys: Cancel"
@@ -387,10 +459,12 @@ scenario_keys() {
     # without a click first, presses Finish.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    expect_shown "keys: Y" '"Screensaver Installation"' || return
     key "$wizard" Return
     box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
+    expect_shown "keys: Y" 'message box "Setup"' || return
     key "$box" y
-    sleep 1
+    expect_shown "keys: Y" '"Installation Complete"' || return
     key "$wizard" Return
     wait_setup "keys: Finish"
     screensaver_set "$KES_ROOT" && pass "keys: Return on the finished page runs Finish" ||
@@ -401,10 +475,12 @@ scenario_keys() {
     rm "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat"
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
+    expect_shown "keys: No" '"Screensaver Installation"' || return
     key "$wizard" Return
     box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
+    expect_shown "keys: No" 'message box "Setup"' || return
     key "$box" alt+n
-    sleep 1
+    expect_shown "keys: No" '"Nothing Installed"' || return
     key "$wizard" Return
     wait_setup "keys: No"
     [ ! -e "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat" ] && pass "keys: Alt+N answers No" ||
@@ -418,13 +494,17 @@ scenario_destination_keys() {
     local wizard browser
     start_setup "$work/show/setup.exe"
     wizard=$(window_named "Sample Show") || { fail "destination keys: no wizard"; return; }
+    expect_shown "destination keys" '"Animation Installation"' || return
     key "$wizard" Return
-    sleep 1
+    expect_shown "destination keys" 'focus: edit 1013' || return
     key "$wizard" Tab
+    expect_shown "destination keys" 'focus: button 1014 "Browse"' || return
     key "$wizard" Return
     if browser=$(window_named "Browse for Folder"); then
         pass "destination keys: Return on Browse opens the folder browser"
+        expect_shown "destination keys" 'folder browser' || return
         key "$browser" Escape
+        expect_shown "destination keys: folder browser closed" '"Select Destination"' || return
     else
         fail "destination keys: no folder browser"
     fi
@@ -445,6 +525,7 @@ scenario_long_name() {
     KES_FLTK_FIT_LOG= start_setup "$work/long/setup.exe"
     wizard=$(window_named "Marvellous Midnight Lighthouses of the Northern Atlantic Coast") ||
         { fail "long name: no wizard"; return; }
+    expect_shown "long name" '"Screensaver Installation"' || return
     shot "$wizard" long-1-welcome
     key "$wizard" Escape
     wait_setup "long name"
@@ -473,19 +554,24 @@ scenario_media_on_host() {
     start_setup ./Disk1/setup.exe
     cd - >/dev/null
     wizard=$(window_named "Café Saver") || { fail "host media: no wizard"; return; }
+    expect_shown "host media" '"Screensaver Installation"' || return
     local names
     names=$(LC_ALL=C xprop -id "$wizard" WM_NAME _NET_WM_NAME)
     [ "$names" = $'WM_NAME(STRING) = "Caf\\351 Saver"\n_NET_WM_NAME(UTF8_STRING) = "Caf\\303\\251 Saver"' ] &&
         pass "host media: the caption in Latin-1 and UTF-8" || fail "host media: caption $names"
     click "$wizard" "${NEXT[@]}"
     dialog=$(window_named "Setup") || { fail "host media: no insert-disk dialog"; return; }
+    expect_shown "host media" '"Please insert disk 2"' || return
     shot "$dialog" host-1-insert
     click "$dialog" 110 62
     xdotool key ctrl+a BackSpace
     xdotool type --delay 20 "$work/elsewhere"
+    expect_shown "host media" "edit 1010 \"$work/elsewhere\"" || return
     shot "$dialog" host-2-typed
     key "$dialog" Return
-    sleep 1
+    # The next screen: the finished page, or any question.
+    expect_shown "host media" '"Installation Complete"' '"Please insert disk 3"' 'message box' \
+        '"Installation Failed"' '"Installation Cancelled"' || return
     if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
         fail "host media: asked again after the folder was typed"
         return

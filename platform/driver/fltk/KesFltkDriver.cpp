@@ -7,6 +7,7 @@
 #include "KesFltkDialogs.h"
 #include "KesFltkKeys.h"
 #include "KesFltkLook.h"
+#include "KesFltkShownLog.h"
 #include "KesFltkWidgets.h"
 #include "KesFltkWindowManners.h"
 #include "KesWindowSnapshot.h"
@@ -254,6 +255,7 @@ bool KesFltkDriver::WaitForInput(HWND modalWindow) {
     while (!acted && !KesCloseRequested()) {
         if (!Fl::first_window())
             return false;  // nothing left on the screen for the user to act on
+        KesFltkNoteShownWindow(modalWindow);
         Fl::wait();
         SyncAll();
     }

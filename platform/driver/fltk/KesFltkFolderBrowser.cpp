@@ -7,8 +7,10 @@
 #include "KesFltkDialogs.h"
 #include "KesFltkLook.h"
 #include "KesFltkOwnDialog.h"
+#include "KesFltkShownLog.h"
 #include "KesFltkWindowManners.h"
 #include "KesKernel32.h"
+#include "KesWindowSnapshot.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl.H>
@@ -187,8 +189,11 @@ bool KesFltkRunFolderBrowser(const std::string& title, KesFolderChoice& choice) 
     window.end();
     window.SetCancel([&state] { state.done = true; });
     window.ShowModal();
-    while (!state.done && window.shown())
+    const std::string shown = "folder browser " + KesQuoted(title);
+    while (!state.done && window.shown()) {
+        KesFltkNoteShown(shown);
         Fl::wait();
+    }
     window.hide();
     if (!state.chosen)
         return false;

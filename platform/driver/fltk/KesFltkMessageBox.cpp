@@ -6,8 +6,10 @@
 #include "KesFltkIcons.h"
 #include "KesFltkLook.h"
 #include "KesFltkOwnDialog.h"
+#include "KesFltkShownLog.h"
 #include "KesFltkWindowManners.h"
 #include "KesMessageBoxButtons.h"
+#include "KesWindowSnapshot.h"
 
 // After our headers: X11 declares names (Font) that ours would shadow.
 #include <FL/Fl.H>
@@ -96,8 +98,11 @@ int KesFltkRunMessageBox(const std::string& text, const std::string& caption, UI
     if (escapeAnswer)
         window.SetCancel([&state, escapeAnswer] { state.answer = escapeAnswer; });
     window.ShowModal();
-    while (!state.answer && window.shown() && !KesCloseRequested())
+    const std::string shown = "message box " + KesQuoted(caption) + ": " + KesQuoted(text);
+    while (!state.answer && window.shown() && !KesCloseRequested()) {
+        KesFltkNoteShown(shown);
         Fl::wait();
+    }
     window.hide();
     if (!state.answer && KesCloseRequested())
         return KesMessageBoxWithdrawal(type);

@@ -1,0 +1,45 @@
+#include "KesFltkShownLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "KesWindowSnapshot.h"
+
+// After our headers: X11 declares names (Font) that ours would shadow.
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+namespace {
+
+const char* LogPath() {
+    static const char* const path = std::getenv("KES_FLTK_SHOWN_LOG");
+    return path && *path ? path : nullptr;
+}
+
+}  // namespace
+
+void KesFltkNoteShownWindow(HWND window) {
+    if (!LogPath())
+        return;
+    std::string line;
+    for (const KesSnapshotLine& part : KesTakeSnapshot(window, {}).lines) {
+        const size_t start = part.text.find_first_not_of(' ');
+        line += (line.empty() ? "" : " | ") + part.text.substr(start == std::string::npos ? 0 : start);
+    }
+    KesFltkNoteShown(line);
+}
+
+void KesFltkNoteShown(const std::string& utf8Line) {
+    static std::string last;
+    if (!LogPath() || utf8Line == last)
+        return;
+    last = utf8Line;
+    // Whoever reads the line may photograph the screen at once: the
+    // drawing must have reached the server, not just left the program.
+    Fl::flush();
+    XSync(fl_display, False);
+    if (FILE* file = std::fopen(LogPath(), "a")) {
+        std::fprintf(file, "%s\n", utf8Line.c_str());
+        std::fclose(file);
+    }
+}
