@@ -125,7 +125,13 @@ shot() {
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artefacts/$2.png"
 }
 
+# Starts the program; one a failed scenario left behind goes first, so that
+# its windows cannot stand in for the new run's.
 start_setup() {
+    if [ -n "$setup_pid" ]; then
+        kill "$setup_pid" 2>/dev/null || true
+        wait "$setup_pid" 2>/dev/null || true
+    fi
     : >"$KES_FLTK_SHOWN_LOG"
     KES_UI=fltk "$@" >"$work/setup.log" 2>&1 &
     setup_pid=$!
@@ -208,10 +214,10 @@ scenario_screensaver() {
     start_setup "$work/saver/setup.exe"
     local wizard
     wizard=$(window_named "Sample Saver") || { fail "screensaver: no wizard"; return; }
-    expect_shown "screensaver" '"Screensaver Installation"' || return
+    expect_shown "screensaver" '"Screensaver Installation"' || return 0
     shot "$wizard" saver-1-welcome
     click "$wizard" "${NEXT[@]}"
-    expect_shown "screensaver" '"Installation Complete"' || return
+    expect_shown "screensaver" '"Installation Complete"' || return 0
     shot "$wizard" saver-2-finished
     click "$wizard" "${NEXT[@]}"  # Finish, with the box left ticked
     wait_setup screensaver
@@ -227,14 +233,14 @@ scenario_screensaver() {
     # Again on the same machine: the re-install question, answered No.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "re-install: no wizard"; return; }
-    expect_shown "re-install" '"Screensaver Installation"' || return
+    expect_shown "re-install" '"Screensaver Installation"' || return 0
     click "$wizard" "${NEXT[@]}"
     local box
     box=$(window_named "Setup") || { fail "re-install: no question"; return; }
-    expect_shown "re-install" 'message box "Setup"' || return
+    expect_shown "re-install" 'message box "Setup"' || return 0
     shot "$box" saver-3-question
     answer_box "$box" 1 2  # No
-    expect_shown "re-install" '"Nothing Installed"' || return
+    expect_shown "re-install" '"Nothing Installed"' || return 0
     shot "$wizard" saver-4-failed
     click "$wizard" "${NEXT[@]}"  # Finish
     wait_setup re-install
@@ -248,30 +254,30 @@ scenario_animation() {
     start_setup "$work/show/setup.exe"
     local wizard browser
     wizard=$(window_named "Sample Show") || { fail "animation: no wizard"; return; }
-    expect_shown "animation" '"Animation Installation"' || return
+    expect_shown "animation" '"Animation Installation"' || return 0
     shot "$wizard" show-1-welcome
     click "$wizard" "${NEXT[@]}"
-    expect_shown "animation" '"Select Destination"' || return
+    expect_shown "animation" '"Select Destination"' || return 0
     shot "$wizard" show-2-destination
 
     click "$wizard" "${BROWSE[@]}"
     browser=$(window_named "Browse for Folder") || { fail "animation: no folder browser"; return; }
-    expect_shown "animation" 'folder browser' || return
+    expect_shown "animation" 'folder browser' || return 0
     shot "$browser" show-3-browse
     key "$browser" Escape
-    expect_shown "animation: folder browser closed" '"Select Destination"' || return
+    expect_shown "animation: folder browser closed" '"Select Destination"' || return 0
 
     # Select the proposed destination and type another.
     click "$wizard" "${EDIT_DESTINATION[@]}"
     xdotool key ctrl+a BackSpace
     xdotool type --delay 20 'C:\Shows\Sample'
-    expect_shown "animation" 'edit 1013 "C:\Shows\Sample"' || return
+    expect_shown "animation" 'edit 1013 "C:\Shows\Sample"' || return 0
     shot "$wizard" show-4-typed
     click "$wizard" "${NEXT[@]}"
-    expect_shown "animation" '"Installation Complete"' || return
+    expect_shown "animation" '"Installation Complete"' || return 0
     shot "$wizard" show-5-finished
     click "$wizard" "${TICK_ANIMATION[@]}"
-    expect_shown "animation" '[ ] 1018' || return
+    expect_shown "animation" '[ ] 1018' || return 0
     shot "$wizard" show-6-unticked
     click "$wizard" "${NEXT[@]}"  # Finish
     wait_setup animation
@@ -297,18 +303,18 @@ scenario_insert_disk() {
     start_setup "$work/two-alone/setup.exe"
     local wizard dialog
     wizard=$(window_named "Two Disks") || { fail "insert disk: no wizard"; return; }
-    expect_shown "insert disk" '"Screensaver Installation"' || return
+    expect_shown "insert disk" '"Screensaver Installation"' || return 0
     click "$wizard" "${NEXT[@]}"
     dialog=$(window_named "Setup") || { fail "insert disk: no dialog"; return; }
-    expect_shown "insert disk" '"Please insert disk 2"' || return
+    expect_shown "insert disk" '"Please insert disk 2"' || return 0
     shot "$wizard" disk-1-progress
     shot "$dialog" disk-2-insert
     # The focus starts in the location, selected: typed letters replace it
     # (b, Browse's mnemonic, included); Tab reaches Browse without a click.
     key "$dialog" a
-    expect_shown "insert disk" 'edit 1010 "a"' || return
+    expect_shown "insert disk" 'edit 1010 "a"' || return 0
     key "$dialog" b
-    expect_shown "insert disk" 'edit 1010 "ab"' 'folder browser' || return
+    expect_shown "insert disk" 'edit 1010 "ab"' 'folder browser' || return 0
     if xdotool search --onlyvisible --name '^Browse for Folder$' >/dev/null 2>&1; then
         fail "insert disk: a typed letter opened the folder browser"
     else
@@ -316,19 +322,19 @@ scenario_insert_disk() {
     fi
     shot "$dialog" disk-3-typed
     key "$dialog" Tab
-    expect_shown "insert disk" 'focus: button 1011 "Browse"' || return
+    expect_shown "insert disk" 'focus: button 1011 "Browse"' || return 0
     key "$dialog" Return
     local browser
     if browser=$(window_named "Browse for Folder"); then
         pass "insert disk: Tab reaches Browse"
-        expect_shown "insert disk" 'folder browser' || return
+        expect_shown "insert disk" 'folder browser' || return 0
         key "$browser" Escape
-        expect_shown "insert disk: folder browser closed" '"Please insert disk 2"' || return
+        expect_shown "insert disk: folder browser closed" '"Please insert disk 2"' || return 0
     else
         fail "insert disk: Tab and Return did not open the folder browser"
     fi
     key "$dialog" Escape
-    expect_shown "insert disk" '"Installation Cancelled"' || return
+    expect_shown "insert disk" '"Installation Cancelled"' || return 0
     shot "$wizard" disk-4-cancelled
     click "$wizard" "${NEXT[@]}"
     wait_setup insert-disk
@@ -347,15 +353,15 @@ scenario_cancel() {
     start_setup "$work/bigpack/setup.exe"
     local wizard box
     wizard=$(window_named "Big Saver") || { fail "cancel: no wizard"; return; }
-    expect_shown "cancel" '"Screensaver Installation"' || return
+    expect_shown "cancel" '"Screensaver Installation"' || return 0
     # Next and at once Cancel: the second click waits in the queue until the
-    # copy lets the wizard's messages through. Pressed and released without
-    # the pauses of "click", so that it is queued well before the copy ends.
+    # copy lets the wizard's messages through. Both in one xdotool run, so
+    # that Cancel is queued well before the copy ends.
     xdotool mousemove --window "$wizard" "${NEXT[@]}" mousedown 1 mouseup 1 \
         mousemove --window "$wizard" "${CANCEL[@]}" mousedown 1 mouseup 1
     # Whatever comes after the copy: a page, or a box reporting damage.
     expect_shown "cancel" '"Installation Cancelled"' '"Installation Failed"' \
-        '"Installation Complete"' 'message box' 'dialog "' || return
+        '"Installation Complete"' 'message box' 'dialog "' || return 0
     if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
         fail "cancel: a report of damage for the user's own Cancel"
     elif showing '"Installation Cancelled"'; then
@@ -389,14 +395,14 @@ scenario_cancel_files() {
     pack "$work/many.manifest" "$work/many" "$work/manypack"
     start_setup "$work/manypack/setup.exe"
     wizard=$(window_named "Many Files") || { fail "cancel among files: no wizard"; return; }
-    expect_shown "cancel among files" '"Screensaver Installation"' || return
+    expect_shown "cancel among files" '"Screensaver Installation"' || return 0
     click "$wizard" "${NEXT[@]}"
     xdotool mousemove --window "$wizard" "${CANCEL[@]}"
     # Polled often: the copy of all the files is short. Should the file never
     # come, the click still does, and the count below tells.
     poll_interval=0.01 wait_for "$patience" test -e "$KES_ROOT/C/WINDOWS/d0/f1999.dat" || true
     xdotool mousedown 1 mouseup 1
-    expect_shown "cancel among files" '"Installation Cancelled"' '"Installation Complete"' || return
+    expect_shown "cancel among files" '"Installation Cancelled"' '"Installation Complete"' || return 0
     shot "$wizard" files-1-cancelled
     local installed
     installed=$(find "$KES_ROOT/C/WINDOWS/d0" -name '*.dat' | wc -l)
@@ -430,7 +436,7 @@ scenario_keys() {
     # Escape on the welcome page is Cancel: the wizard closes at once.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
-    expect_shown "keys: Escape" '"Screensaver Installation"' || return
+    expect_shown "keys: Escape" '"Screensaver Installation"' || return 0
     key "$wizard" Escape
     wait_setup "keys: Escape"
     [ ! -e "$KES_ROOT/C/WINDOWS/Sample.scr" ] && pass "keys: Escape on the welcome page cancels" ||
@@ -440,14 +446,14 @@ scenario_keys() {
     # Cancel, and Return there closes without the finish action.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
-    expect_shown "keys: Alt+N" '"Screensaver Installation"' || return
+    expect_shown "keys: Alt+N" '"Screensaver Installation"' || return 0
     key "$wizard" alt+n
-    expect_shown "keys: Alt+N" '"Installation Complete"' || return
+    expect_shown "keys: Alt+N" '"Installation Complete"' || return 0
     shot "$wizard" keys-1-finished
     key "$wizard" Tab
-    expect_shown "keys: Tab" 'focus: button "Finish"' || return
+    expect_shown "keys: Tab" 'focus: button "Finish"' || return 0
     key "$wizard" Tab
-    expect_shown "keys: Tab" 'focus: button "Cancel"' || return
+    expect_shown "keys: Tab" 'focus: button "Cancel"' || return 0
     shot "$wizard" keys-2-cancel
     key "$wizard" Return
     wait_setup "keys: Cancel"
@@ -459,12 +465,12 @@ scenario_keys() {
     # without a click first, presses Finish.
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
-    expect_shown "keys: Y" '"Screensaver Installation"' || return
+    expect_shown "keys: Y" '"Screensaver Installation"' || return 0
     key "$wizard" Return
     box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
-    expect_shown "keys: Y" 'message box "Setup"' || return
+    expect_shown "keys: Y" 'message box "Setup"' || return 0
     key "$box" y
-    expect_shown "keys: Y" '"Installation Complete"' || return
+    expect_shown "keys: Y" '"Installation Complete"' || return 0
     key "$wizard" Return
     wait_setup "keys: Finish"
     screensaver_set "$KES_ROOT" && pass "keys: Return on the finished page runs Finish" ||
@@ -475,12 +481,12 @@ scenario_keys() {
     rm "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat"
     start_setup "$work/saver/setup.exe"
     wizard=$(window_named "Sample Saver") || { fail "keys: no wizard"; return; }
-    expect_shown "keys: No" '"Screensaver Installation"' || return
+    expect_shown "keys: No" '"Screensaver Installation"' || return 0
     key "$wizard" Return
     box=$(window_named "Setup") || { fail "keys: no re-install question"; return; }
-    expect_shown "keys: No" 'message box "Setup"' || return
+    expect_shown "keys: No" 'message box "Setup"' || return 0
     key "$box" alt+n
-    expect_shown "keys: No" '"Nothing Installed"' || return
+    expect_shown "keys: No" '"Nothing Installed"' || return 0
     key "$wizard" Return
     wait_setup "keys: No"
     [ ! -e "$KES_ROOT/C/WINDOWS/SYSTEM/Stars.dat" ] && pass "keys: Alt+N answers No" ||
@@ -494,17 +500,17 @@ scenario_destination_keys() {
     local wizard browser
     start_setup "$work/show/setup.exe"
     wizard=$(window_named "Sample Show") || { fail "destination keys: no wizard"; return; }
-    expect_shown "destination keys" '"Animation Installation"' || return
+    expect_shown "destination keys" '"Animation Installation"' || return 0
     key "$wizard" Return
-    expect_shown "destination keys" 'focus: edit 1013' || return
+    expect_shown "destination keys" 'focus: edit 1013' || return 0
     key "$wizard" Tab
-    expect_shown "destination keys" 'focus: button 1014 "Browse"' || return
+    expect_shown "destination keys" 'focus: button 1014 "Browse"' || return 0
     key "$wizard" Return
     if browser=$(window_named "Browse for Folder"); then
         pass "destination keys: Return on Browse opens the folder browser"
-        expect_shown "destination keys" 'folder browser' || return
+        expect_shown "destination keys" 'folder browser' || return 0
         key "$browser" Escape
-        expect_shown "destination keys: folder browser closed" '"Select Destination"' || return
+        expect_shown "destination keys: folder browser closed" '"Select Destination"' || return 0
     else
         fail "destination keys: no folder browser"
     fi
@@ -525,7 +531,7 @@ scenario_long_name() {
     KES_FLTK_FIT_LOG= start_setup "$work/long/setup.exe"
     wizard=$(window_named "Marvellous Midnight Lighthouses of the Northern Atlantic Coast") ||
         { fail "long name: no wizard"; return; }
-    expect_shown "long name" '"Screensaver Installation"' || return
+    expect_shown "long name" '"Screensaver Installation"' || return 0
     shot "$wizard" long-1-welcome
     key "$wizard" Escape
     wait_setup "long name"
@@ -554,24 +560,24 @@ scenario_media_on_host() {
     start_setup ./Disk1/setup.exe
     cd - >/dev/null
     wizard=$(window_named "Café Saver") || { fail "host media: no wizard"; return; }
-    expect_shown "host media" '"Screensaver Installation"' || return
+    expect_shown "host media" '"Screensaver Installation"' || return 0
     local names
     names=$(LC_ALL=C xprop -id "$wizard" WM_NAME _NET_WM_NAME)
     [ "$names" = $'WM_NAME(STRING) = "Caf\\351 Saver"\n_NET_WM_NAME(UTF8_STRING) = "Caf\\303\\251 Saver"' ] &&
         pass "host media: the caption in Latin-1 and UTF-8" || fail "host media: caption $names"
     click "$wizard" "${NEXT[@]}"
     dialog=$(window_named "Setup") || { fail "host media: no insert-disk dialog"; return; }
-    expect_shown "host media" '"Please insert disk 2"' || return
+    expect_shown "host media" '"Please insert disk 2"' || return 0
     shot "$dialog" host-1-insert
     click "$dialog" 110 62
     xdotool key ctrl+a BackSpace
     xdotool type --delay 20 "$work/elsewhere"
-    expect_shown "host media" "edit 1010 \"$work/elsewhere\"" || return
+    expect_shown "host media" "edit 1010 \"$work/elsewhere\"" || return 0
     shot "$dialog" host-2-typed
     key "$dialog" Return
     # The next screen: the finished page, or any question.
     expect_shown "host media" '"Installation Complete"' '"Please insert disk 3"' 'message box' \
-        '"Installation Failed"' '"Installation Cancelled"' || return
+        '"Installation Failed"' '"Installation Cancelled"' || return 0
     if xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; then
         fail "host media: asked again after the folder was typed"
         return

@@ -1,5 +1,6 @@
 #include "KesFltkShownLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,8 +24,9 @@ void KesFltkNoteShownWindow(HWND window) {
         return;
     std::string line;
     for (const KesSnapshotLine& part : KesTakeSnapshot(window, {}).lines) {
-        const size_t start = part.text.find_first_not_of(' ');
-        line += (line.empty() ? "" : " | ") + part.text.substr(start == std::string::npos ? 0 : start);
+        const std::string text =
+            part.text.substr(std::min(part.text.find_first_not_of(' '), part.text.size()));
+        line += line.empty() ? text : " | " + text;
     }
     KesFltkNoteShown(line);
 }
@@ -33,11 +35,15 @@ void KesFltkNoteShown(const std::string& utf8Line) {
     static std::string last;
     if (!LogPath() || utf8Line == last)
         return;
-    last = utf8Line;
     // Whoever reads the line may photograph the screen at once: the
     // drawing must have reached the server, not just left the program.
     Fl::flush();
+    // A window just shown is drawn once the server has exposed it; the line
+    // waits for that (the exposure wakes the loop that calls again).
+    if (Fl::damage())
+        return;
     XSync(fl_display, False);
+    last = utf8Line;
     if (FILE* file = std::fopen(LogPath(), "a")) {
         std::fprintf(file, "%s\n", utf8Line.c_str());
         std::fclose(file);
