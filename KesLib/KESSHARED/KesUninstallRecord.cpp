@@ -11,6 +11,16 @@ constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kScreenSaverValue[] = "SCRNSAVE.EXE";
 constexpr char kActiveValue[] = "ScreenSaveActive";
 
+// The product's key under an open UnInstall key, to read; none when absent.
+HKEY OpenToQuery(HKEY uninstallKey, const std::string& productName) {
+    HKEY product = nullptr;
+    if (!KesIsValidProductName(productName) ||
+        RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
+            ERROR_SUCCESS)
+        return nullptr;
+    return product;
+}
+
 bool HasValue(HKEY key, const char* valueName) {
     return RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
@@ -56,10 +66,8 @@ std::string KesUninstallerPathOf(const std::string& uninstallString) {
 }
 
 KesProductState KesReadProductState(HKEY uninstallKey, const std::string& productName) {
-    HKEY product = nullptr;
-    if (!KesIsValidProductName(productName) ||
-        RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
-            ERROR_SUCCESS)
+    HKEY product = OpenToQuery(uninstallKey, productName);
+    if (!product)
         return KesProductState::Absent;
     const bool complete = HasValue(product, kKesUninstallStringValue) ||
                           HasValue(product, kKesInstallCompleteValue);
@@ -68,10 +76,8 @@ KesProductState KesReadProductState(HKEY uninstallKey, const std::string& produc
 }
 
 bool KesProductNamesUninstaller(HKEY uninstallKey, const std::string& productName) {
-    HKEY product = nullptr;
-    if (!KesIsValidProductName(productName) ||
-        RegOpenKeyExA(uninstallKey, productName.c_str(), 0, KEY_QUERY_VALUE, &product) !=
-            ERROR_SUCCESS)
+    HKEY product = OpenToQuery(uninstallKey, productName);
+    if (!product)
         return false;
     const bool names = HasValue(product, kKesUninstallStringValue);
     RegCloseKey(product);
