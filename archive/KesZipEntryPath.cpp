@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kUnicodePathExtraId = 0x7075;
 // The platform's limit for a whole path (MAX_PATH), terminator included.
 constexpr size_t kMaxEntryPath = 260;
@@ -209,7 +208,7 @@ void KesZipMeantName(std::string_view storedName, uint16_t flags, const uint8_t*
                      size_t extraLength, std::string& name, uint16_t& meantFlags) {
     meantFlags = flags;
     if (UnicodePath(storedName, extra, extraLength, name)) {
-        meantFlags = flags | kUtf8NameFlag;
+        meantFlags = flags | kKesZipUtf8NameFlag;
         return;
     }
     name = storedName;
@@ -217,10 +216,10 @@ void KesZipMeantName(std::string_view storedName, uint16_t flags, const uint8_t*
     // flag. Windows-1252 bytes seldom form UTF-8 of the code page's own
     // characters, so such a name is taken as UTF-8.
     std::string ansi;
-    if (!(flags & kUtf8NameFlag) &&
+    if (!(flags & kKesZipUtf8NameFlag) &&
         std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) &&
         AnsiFromUtf8(name.c_str(), ansi))
-        meantFlags = flags | kUtf8NameFlag;
+        meantFlags = flags | kKesZipUtf8NameFlag;
 }
 
 bool KesZipSameName(std::string_view a, std::string_view b) {
@@ -234,7 +233,7 @@ bool KesZipSameName(std::string_view a, std::string_view b) {
 
 bool KesZipAnsiName(const char* storedName, uint16_t flags, std::string& name) {
     name.clear();
-    if (flags & kUtf8NameFlag)
+    if (flags & kKesZipUtf8NameFlag)
         return AnsiFromUtf8(storedName, name);
     name = storedName;
     return true;

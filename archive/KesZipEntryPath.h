@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// The general-purpose flag that marks an entry's name as UTF-8.
+inline constexpr uint16_t kKesZipUtf8NameFlag = 0x0800;
+
 struct KesZipEntryPath {
     std::vector<std::string> folders;  // to create, in order
     std::string file;                  // empty for a directory entry

@@ -6,6 +6,7 @@
 #include "KesFileException.h"
 #include "KesMachine.h"
 #include "KesPackageFormat.h"
+#include "KesZipEntryPath.h"
 #include "KesZipListing.h"
 
 namespace {
@@ -119,7 +120,7 @@ void KesInfoPrintDisks(std::FILE* out, const KesInfoDisks& disks) {
 std::string KesInfoShownName(const KesZipListing* listing, int32_t index) {
     const KesZipEntryFacts facts = KesZipFactsOf(listing, index);
     const std::string name = facts.meantName;
-    if (!(facts.meantFlags & 0x0800))
+    if (!(facts.meantFlags & kKesZipUtf8NameFlag))
         return Shown(name);
     if (kes::kernel32::IsValidUtf8(name))
         return name;
